@@ -1,0 +1,37 @@
+// For tests: run a built example image in its own process and read back its report.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "sim/time.h"
+
+namespace sim {
+
+struct RunOptions {
+    std::string time = "1s";
+    std::vector<std::string> script;  // "<time> <part> <action> [args]"
+};
+
+struct LedChange {
+    Cycles at;
+    double seconds;
+    bool lit;
+};
+
+class ImageRun {
+public:
+    std::string image, part, ended;
+    unsigned crystal_hz = 0;
+    double ran_seconds = 0;
+    int exit_code = 0;
+    std::vector<std::vector<std::string>> records;  // report lines split into fields
+    std::string text;                               // the whole report
+
+    // Report lines of one kind ("led", ...) and part name.
+    std::vector<std::vector<std::string>> lines(const std::string& kind, const std::string& part_name) const;
+    std::vector<LedChange> led(const std::string& name) const;
+};
+
+ImageRun run_image(const std::string& image, const RunOptions& options = {});
+
+}  // namespace sim

@@ -1,0 +1,92 @@
+// Declared register maps of the on-chip peripheral models and the bus that routes the CPU's
+// accesses to them. A model declares each register once: its offset, reset value, which bits
+// software may write, which it may only clear, and the side effects of a write or a read.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct RegisterSpec {
+    const char* name;
+    std::uint32_t offset;           // from the peripheral's base address
+    std::uint32_t reset = 0;
+    std::uint32_t writable = 0xFFFFFFFF;  // bits that software writes change
+    std::uint32_t clear_only = 0;   // writable bits that software can only clear (R/C)
+    bool aliases = true;            // CLR/SET/INV at +4, +8, +0xC
+};
+
+class Register {
+public:
+    explicit Register(const RegisterSpec& spec) : spec_(spec), value_(spec.reset) {}
+
+    const RegisterSpec& spec() const { return spec_; }
+    std::uint32_t value() const { return value_; }
+    bool test(std::uint32_t mask) const { return (value_ & mask) != 0; }
+
+    // Hardware-side changes: no masks, no side effects.
+    void hw_write(std::uint32_t v) { value_ = v; }
+    void hw_set(std::uint32_t mask) { value_ |= mask; }
+    void hw_clear(std::uint32_t mask) { value_ &= ~mask; }
+    void hw_assign(std::uint32_t mask, bool on) { on ? hw_set(mask) : hw_clear(mask); }
+    void reset() { value_ = spec_.reset; }
+
+    // Software side, as the bus applies it.
+    void cpu_write(std::uint32_t requested);
+    std::uint32_t cpu_read();
+
+    // Called after a software write has been stored, with the old and new values.
+    std::function<void(std::uint32_t old_value, std::uint32_t new_value)> on_write;
+    // Called before a software read; returns the value the CPU sees (and may change state).
+    std::function<std::uint32_t(std::uint32_t value)> on_read;
+
+private:
+    RegisterSpec spec_;
+    std::uint32_t value_;
+};
+
+// The registers of one peripheral instance at its base address.
+class RegisterBlock {
+public:
+    RegisterBlock(std::string name, std::uint32_t base) : name_(std::move(name)), base_(base) {}
+    Register& add(const RegisterSpec& spec);
+    const std::string& name() const { return name_; }
+    std::uint32_t base() const { return base_; }
+    std::vector<std::unique_ptr<Register>>& registers() { return registers_; }
+    void reset_all();
+
+private:
+    std::string name_;
+    std::uint32_t base_;
+    std::vector<std::unique_ptr<Register>> registers_;
+};
+
+class Chip;
+
+// Routes SFR accesses by address. Any address no model declares is a fault: a driver built for
+// the wrong part (port C on a 28-pin chip) or with a wrong address shows at once.
+class SfrBus {
+public:
+    static constexpr std::uint32_t window_base = 0xBF800000;
+    static constexpr std::uint32_t window_size = 0x00100000;
+
+    void map(RegisterBlock& block);
+    Register* find(std::uint32_t address, unsigned* alias) const;
+    std::string name_of(std::uint32_t address) const;
+
+    std::uint32_t read(std::uint32_t address, bool* ok);
+    bool write(std::uint32_t address, std::uint32_t value);
+
+private:
+    struct Slot {
+        Register* reg = nullptr;
+        std::uint8_t alias = 0;  // 0 plain, 1 CLR, 2 SET, 3 INV
+    };
+    std::vector<Slot> slots_ = std::vector<Slot>(window_size / 4);
+    std::vector<RegisterBlock*> blocks_;
+};
+
+}  // namespace sim

@@ -1,0 +1,82 @@
+// Runs one example image on its simulated board for a stretch of virtual time and prints what a
+// person would look at. Each run is its own process, so static state starts fresh as after reset.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/board.h"
+
+int norvo_image_main(void);          // the example's main, renamed for the host build
+void configure_board(sim::Board&);   // the image's wiring
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: %s [--time T] [--at \"T PART ACTION [ARGS]\"]... [--script FILE] [--record FILE]\n"
+                 "  T is a time such as 5s, 250ms, 40us or 1000cyc (default 1s)\n",
+                 NORVO_IMAGE_NAME);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string time = "1s", record;
+    std::vector<std::string> script;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                usage();
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--time") {
+            time = value();
+        } else if (arg == "--at") {
+            script.push_back(value());
+        } else if (arg == "--script") {
+            std::ifstream in(value());
+            for (std::string line; std::getline(in, line);)
+                if (!line.empty() && line[0] != '#') script.push_back(line);
+        } else if (arg == "--record") {
+            record = value();
+        } else {
+            usage();
+            return 2;
+        }
+    }
+
+    sim::Board board(sim::part_named(NORVO_SIM_PART), NORVO_SIM_CRYSTAL_HZ);
+    sim::Stop stop{sim::Stop::Reason::idle, 0, ""};
+    bool stopped = false;
+    try {
+        configure_board(board);
+        for (const auto& line : script) board.script(line);
+        board.set_time_budget(sim::parse_time(board.chip(), time));
+        norvo_image_main();
+    } catch (const sim::Stop& s) {
+        stop = s;
+        stopped = true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", NORVO_IMAGE_NAME, e.what());
+        return 2;
+    }
+
+    std::ostringstream out;
+    char head[256];
+    std::snprintf(head, sizeof head, "run %s %s %u %.9f %s\n", NORVO_IMAGE_NAME, NORVO_SIM_PART,
+                  board.chip().crystal_hz(), board.chip().seconds(board.chip().now()),
+                  stopped ? sim::to_string(stop.reason) : "main returned");
+    out << head;
+    if (stopped && !stop.message.empty()) out << "note " << stop.message << "\n";
+    board.report(out);
+    std::cout << out.str();
+    if (!record.empty()) std::ofstream(record) << out.str();
+    return stopped && stop.reason == sim::Stop::Reason::fault ? 3 : 0;
+}

@@ -1,0 +1,9 @@
+// The on-chip peripheral models every simulated chip carries, beside its ports, core timer and
+// system registers. One line per model.
+#include "sim/chip.h"
+
+namespace sim {
+
+void attach_peripherals(Chip& /*chip*/) {}
+
+}  // namespace sim

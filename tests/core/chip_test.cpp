@@ -1,0 +1,132 @@
+// The chip model's own rules: unimplemented addresses, aliases, pins, core timer, reset.
+#include <gtest/gtest.h>
+
+#include "pic32mx_hw.h"
+#include "sim/board.h"
+
+namespace {
+
+using sim::Chip;
+using sim::Part;
+using sim::Stop;
+
+Stop::Reason stop_reason_of(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Stop& stop) {
+        return stop.reason;
+    }
+    ADD_FAILURE() << "the action did not stop the run";
+    return Stop::Reason::idle;
+}
+
+TEST(ChipBus, AccessToAnAddressThePartLacksIsAFault) {
+    Chip chip(Part::PIC32MX220F032B, 20'000'000);
+    // Port C exists only on the 44-pin part; 0xBF800000 is no register at all.
+    for (uint32_t address : {0xBF886230u, 0xBF886200u, 0xBF800000u}) {
+        EXPECT_EQ(stop_reason_of([&] { hw::write32(address, 1); }), Stop::Reason::fault) << std::hex << address;
+        EXPECT_EQ(stop_reason_of([&] { (void)hw::read32(address); }), Stop::Reason::fault) << std::hex << address;
+    }
+    Chip big(Part::PIC32MX150F128D, 20'000'000);
+    hw::write32(0xBF886230, 0x3FF);  // LATC is there on the 44-pin part
+    EXPECT_EQ(big.peek(0xBF886230), 0x3FFu);
+}
+
+TEST(ChipBus, AliasesSetClearAndInvertOnlyTheGivenBits) {
+    Chip chip(Part::PIC32MX220F032B, 20'000'000);
+    const uint32_t lata = 0xBF886030;
+    hw::write32(lata, 0x0011);
+    hw::write32(lata + 8, 0x0002);  // SET
+    EXPECT_EQ(chip.peek(lata), 0x0013u);
+    hw::write32(lata + 4, 0x0010);  // CLR
+    EXPECT_EQ(chip.peek(lata), 0x0003u);
+    hw::write32(lata + 12, 0x0005);  // INV
+    EXPECT_EQ(chip.peek(lata), 0x0006u);
+    // Bits for pins the part does not have are not stored.
+    hw::write32(lata, 0xFFFF);
+    EXPECT_EQ(chip.peek(lata), 0x001Fu);
+}
+
+TEST(ChipPins, LevelsFollowLatchDirectionPullsAndOutsideDrivers) {
+    sim::Board board(Part::PIC32MX220F032B, 20'000'000);
+    sim::Pins& pins = board.pins();
+    const sim::Pin rb4 = sim::pin("RB4"), ra0 = sim::pin("RA0"), ra2 = sim::pin("RA2"), rb6 = sim::pin("RB6");
+    pins.set_floating_level(false);
+    hw::write32(0xBF886100, 0);       // ANSELB: all digital
+    hw::write32(0xBF886000, 0);       // ANSELA
+    EXPECT_FALSE(pins.level(rb4));    // input, nothing attached, no pull
+    hw::write32(0xBF886150, 0x10);    // CNPUB: pull-up on RB4
+    EXPECT_TRUE(pins.level(rb4));
+    pins.drive(rb4, sim::Drive::low);  // a pressed button wins over the pull-up
+    EXPECT_FALSE(pins.level(rb4));
+    EXPECT_EQ(hw::read32(0xBF886120) & 0x10, 0u);
+
+    hw::write32(0xBF886030, 0x5);     // LATA: RA0 and RA2 high
+    hw::write32(0xBF886010, 0x0);     // TRISA: all outputs
+    EXPECT_TRUE(pins.level(ra0));
+    EXPECT_FALSE(pins.level(ra2)) << "RA2 is the crystal's, the latch must not reach it";
+    EXPECT_EQ(hw::read32(0xBF886020), 0x1u);
+
+    hw::write32(0xBF886130, 0xFFFF);  // LATB
+    hw::write32(0xBF886110, 0);       // TRISB
+    EXPECT_FALSE(pins.level(rb6)) << "RB6 is no port pin on the PIC32MX220F032B";
+    EXPECT_EQ(hw::read32(0xBF886120) & 0x1040u, 0u);
+
+    hw::write32(0xBF886000, 0x1);     // RA0 analog: still driven, but the digital input reads 0
+    EXPECT_TRUE(pins.level(ra0));
+    EXPECT_EQ(hw::read32(0xBF886020) & 1u, 0u);
+}
+
+TEST(ChipPins, PortResetStateIsInputsWithAnalogPinsAnalog) {
+    Chip chip(Part::PIC32MX220F032B, 20'000'000);
+    EXPECT_EQ(chip.peek(0xBF886010), 0x001Fu);  // TRISA
+    EXPECT_EQ(chip.peek(0xBF886110), 0xEFBFu);  // TRISB without RB6 and RB12
+    EXPECT_EQ(chip.peek(0xBF886000), 0x0003u);  // ANSELA: AN0, AN1
+    EXPECT_EQ(chip.peek(0xBF886100), 0xE00Fu);  // ANSELB
+}
+
+TEST(ChipCoreTimer, CountsAtHalfTheCycleRateAndCanBeWritten) {
+    Chip chip(Part::PIC32MX220F032B, 20'000'000);
+    chip.set_access_cycles(0);
+    hw::set_core_count(100);
+    chip.clock().advance(2000);
+    EXPECT_EQ(hw::core_count(), 1100u);
+    hw::set_core_count(0);
+    hw::spin_while_count_below(10000);
+    EXPECT_EQ(chip.count_now(), 10000u);
+    EXPECT_EQ(chip.now(), 2000u + 20000u);
+}
+
+TEST(ChipCoreTimer, SpinningRunsPeripheralEventsOnTheWay) {
+    Chip chip(Part::PIC32MX220F032B, 20'000'000);
+    std::vector<sim::Cycles> seen;
+    chip.clock().at(5000, [&] { seen.push_back(chip.now()); });
+    chip.clock().at(9000, [&] { seen.push_back(chip.now()); });
+    hw::set_core_count(0);
+    hw::spin_while_count_below(5000);
+    EXPECT_EQ(seen, (std::vector<sim::Cycles>{5000, 9000}));
+}
+
+TEST(ChipReset, SoftwareResetNeedsTheUnlockSequence) {
+    Chip chip(Part::PIC32MX220F032B, 20'000'000);
+    const uint32_t syskey = 0xBF80F230, rswrst = 0xBF80F610;
+    hw::write32(rswrst + 8, 1);  // locked: ignored
+    EXPECT_EQ(hw::read32(rswrst), 0u);
+    hw::write32(syskey, 0);
+    hw::write32(syskey, 0xAA996655);
+    hw::write32(syskey, 0x556699AA);
+    hw::write32(rswrst + 8, 1);
+    EXPECT_EQ(stop_reason_of([&] { (void)hw::read32(rswrst); }), Stop::Reason::software_reset);
+}
+
+TEST(ChipRun, TimeBudgetEndsAPollingLoop) {
+    Chip chip(Part::PIC32MX220F032B, 20'000'000);
+    chip.clock().set_budget(chip.cycles(0.001));
+    EXPECT_EQ(stop_reason_of([&] {
+                  for (;;) (void)hw::read32(0xBF886120);
+              }),
+              Stop::Reason::time_budget);
+    EXPECT_EQ(chip.now(), 20000u);
+}
+
+}  // namespace
