@@ -3,6 +3,7 @@
 
 #include "pic32mx_hw.h"
 #include "sim/board.h"
+#include "sim/pin_select.h"
 
 namespace {
 
@@ -83,6 +84,36 @@ TEST(ChipPins, PortResetStateIsInputsWithAnalogPinsAnalog) {
     EXPECT_EQ(chip.peek(0xBF886110), 0xEFBFu);  // TRISB without RB6 and RB12
     EXPECT_EQ(chip.peek(0xBF886000), 0x0003u);  // ANSELA: AN0, AN1
     EXPECT_EQ(chip.peek(0xBF886100), 0xE00Fu);  // ANSELB
+}
+
+TEST(ChipPinSelect, RoutesRemappableFunctionsByGroupCode) {
+    sim::Board board(Part::PIC32MX150F128D, 20'000'000);
+    auto& pps = board.chip().get<sim::PinSelect>();
+    std::vector<std::pair<bool, sim::Cycles>> rb15;
+    board.pins().on_change(sim::pin("RB15"), [&](bool level, sim::Cycles at) { rb15.emplace_back(level, at); });
+    hw::write32(0xBF80FB68, 1);  // RPB15R: U1TX
+    EXPECT_EQ(pps.output_of(sim::pin("RB15")), sim::PinSelect::Output::U1TX);
+    pps.drive(sim::PinSelect::Output::U1TX, true);
+    EXPECT_EQ(board.pins().owner(sim::pin("RB15")), "U1TX");
+    EXPECT_TRUE(board.pins().level(sim::pin("RB15")));
+    pps.drive(sim::PinSelect::Output::U1TX, true);  // remapping the same level must not glitch
+    EXPECT_EQ(rb15.size(), 1u);
+    hw::write32(0xBF80FB68, 0);
+    EXPECT_FALSE(board.pins().owner(sim::pin("RB15")).has_value());
+
+    hw::write32(0xBF80FA50, 3);  // U1RXR: RPB13
+    EXPECT_EQ(pps.input_pin(sim::PinSelect::Input::U1RX), sim::pin("RB13"));
+    hw::write32(0xBF80FA84, 5);  // SDI1R: RPA8, on the 44-pin part only
+    EXPECT_EQ(pps.input_pin(sim::PinSelect::Input::SDI1), sim::pin("RA8"));
+    hw::write32(0xBF80FA94, 2);  // SS2R: RPB0
+    EXPECT_EQ(pps.input_pin(sim::PinSelect::Input::SS2), sim::pin("RB0"));
+}
+
+TEST(ChipPinSelect, TheSmallPartHasNoPortCSelectRegisters) {
+    Chip chip(Part::PIC32MX220F032B, 20'000'000);
+    EXPECT_EQ(stop_reason_of([&] { hw::write32(0xBF80FB6C, 1); }), Stop::Reason::fault);  // RPC0R
+    hw::write32(0xBF80FA84, 5);  // SDI1R code 5 is RPA8, which this part lacks
+    EXPECT_FALSE(chip.get<sim::PinSelect>().input_pin(sim::PinSelect::Input::SDI1).has_value());
 }
 
 TEST(ChipCoreTimer, CountsAtHalfTheCycleRateAndCanBeWritten) {

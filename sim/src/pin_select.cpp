@@ -1,0 +1,137 @@
+// Peripheral pin select of the PIC32MX1xx/2xx: four groups of eight pins; an input function takes
+// a pin code within its group, an output pin takes a function code of its group.
+#include "sim/pin_select.h"
+
+namespace sim {
+
+namespace {
+
+using Input = PinSelect::Input;
+using Output = PinSelect::Output;
+
+// The pins of each group, by pin code 0 to 7.
+const char* const group_pins[4][8] = {
+    {"RA0", "RB3", "RB4", "RB15", "RB7", "RC7", "RC0", "RC5"},
+    {"RA1", "RB5", "RB1", "RB11", "RB8", "RA8", "RC8", "RA9"},
+    {"RA2", "RB6", "RA4", "RB13", "RB2", "RC6", "RC1", "RC3"},
+    {"RA3", "RB14", "RB0", "RB10", "RB9", "RC9", "RC2", "RC4"},
+};
+
+struct InputRegister {
+    Input function;
+    const char* name;
+    std::uint32_t address;
+    int group;
+};
+const InputRegister input_registers[] = {
+    {Input::INT4, "INT4R", 0xBF80FA10, 0}, {Input::SS1, "SS1R", 0xBF80FA88, 0},
+    {Input::INT3, "INT3R", 0xBF80FA0C, 1}, {Input::U1CTS, "U1CTSR", 0xBF80FA54, 1},
+    {Input::U2RX, "U2RXR", 0xBF80FA58, 1}, {Input::SDI1, "SDI1R", 0xBF80FA84, 1},
+    {Input::INT2, "INT2R", 0xBF80FA08, 2}, {Input::U1RX, "U1RXR", 0xBF80FA50, 2},
+    {Input::U2CTS, "U2CTSR", 0xBF80FA5C, 2}, {Input::SDI2, "SDI2R", 0xBF80FA90, 2},
+    {Input::INT1, "INT1R", 0xBF80FA04, 3}, {Input::SS2, "SS2R", 0xBF80FA94, 3},
+};
+
+// Output function codes of each pin group (code 0 is no connection).
+Output output_function(int group, std::uint32_t code) {
+    static const Output table[4][8] = {
+        {Output::none, Output::U1TX, Output::U2RTS, Output::SS1, Output::other, Output::OC1, Output::other, Output::other},
+        {Output::none, Output::U1RTS, Output::U2TX, Output::SDO1, Output::SDO2, Output::OC2, Output::other, Output::other},
+        {Output::none, Output::U1TX, Output::U2RTS, Output::SDO1, Output::SDO2, Output::OC4, Output::OC5, Output::other},
+        {Output::none, Output::U1RTS, Output::U2TX, Output::SDO1, Output::SS2, Output::OC3, Output::other, Output::other},
+    };
+    return code < 8 ? table[group][code] : Output::other;
+}
+
+int group_of(Pin p, int* code) {
+    for (int g = 0; g < 4; ++g)
+        for (int c = 0; c < 8; ++c)
+            if (pin(group_pins[g][c]) == p) {
+                if (code) *code = c;
+                return g;
+            }
+    return -1;
+}
+
+const char* output_name(Output f) {
+    static const char* const names[] = {"none", "U1TX", "U1RTS", "U2TX", "U2RTS", "SDO1", "SDO2", "SS1",
+                                        "SS2",  "OC1",  "OC2",   "OC3",  "OC4",   "OC5",  "other"};
+    return names[static_cast<int>(f)];
+}
+
+}  // namespace
+
+PinSelect::PinSelect(Chip& chip) : chip_(chip) {
+    // Input function registers, 0xBF80FA04 and up; no CLR/SET/INV aliases.
+    for (const auto& in : input_registers) {
+        RegisterBlock& b = chip.block(in.name, in.address, {{in.name, 0, 0, 0xF, 0, false}});
+        inputs_[static_cast<int>(in.function)] = b.registers()[0].get();
+    }
+    // Output registers RPxnR of the pins this part has: port A from 0xBF80FB00, B from 0xBF80FB2C,
+    // C from 0xBF80FB6C, one word per pin number.
+    const std::uint32_t port_base[3] = {0xBF80FB00, 0xBF80FB2C, 0xBF80FB6C};
+    for (std::uint8_t port = 0; port < 3; ++port)
+        for (std::uint8_t bit = 0; bit < 16; ++bit) {
+            const Pin p{port, bit};
+            if (!chip.pins().exists(p) || group_of(p, nullptr) < 0) continue;
+            const std::string name = "RP" + name_of(p).substr(1) + "R";
+            RegisterBlock& b = chip.block(name, port_base[port] + 4u * bit, {{"RPnR", 0, 0, 0xF, 0, false}});
+            Register* reg = b.registers()[0].get();
+            reg->on_write = [this](std::uint32_t, std::uint32_t) { remap(); };
+            outputs_.emplace_back(p, reg);
+        }
+}
+
+std::optional<Pin> PinSelect::input_pin(Input function) const {
+    for (const auto& in : input_registers) {
+        if (in.function != function) continue;
+        const std::uint32_t code = inputs_[static_cast<int>(function)]->value();
+        if (code >= 8) return std::nullopt;
+        const Pin p = pin(group_pins[in.group][code]);
+        if (!chip_.pins().exists(p)) return std::nullopt;
+        return p;
+    }
+    return std::nullopt;
+}
+
+bool PinSelect::input_level(Input function, bool idle_level) const {
+    const auto p = input_pin(function);
+    return p ? chip_.pins().digital_input(*p) : idle_level;
+}
+
+PinSelect::Output PinSelect::output_of(Pin p) const {
+    for (const auto& [where, reg] : outputs_)
+        if (where == p) {
+            int code = 0;
+            return output_function(group_of(p, &code), reg->value());
+        }
+    return Output::none;
+}
+
+void PinSelect::drive(Output function, std::optional<bool> level) {
+    driven_[static_cast<int>(function)] = level;
+    remap();
+}
+
+void PinSelect::remap() {
+    // Take the newly mapped pins before releasing the old ones, and leave pins that stay mapped
+    // alone, so no pin glitches through its latch level on the way.
+    Pins& pins = chip_.pins();
+    std::vector<Pin> now_taken;
+    for (const auto& [p, reg] : outputs_) {
+        const Output f = output_of(p);
+        if (f == Output::none) continue;
+        if (const auto& level = driven_[static_cast<int>(f)]) {
+            pins.take(p, *level, output_name(f));
+            now_taken.push_back(p);
+        }
+    }
+    for (const Pin& p : taken_) {
+        bool still = false;
+        for (const Pin& q : now_taken) still = still || q == p;
+        if (!still) pins.release(p);
+    }
+    taken_ = std::move(now_taken);
+}
+
+}  // namespace sim
