@@ -48,11 +48,11 @@ def table(directory):
         print(f"no size records in {directory}")
         return 0
     width = max(len(r["name"]) for r in rows)
-    print(f"{'image':<{width}}  {'processor':<15}  {'program flash':>22}  {'boot flash':>18}  {'RAM':>20}")
+    print(f"{'image':<{width}}  {'processor':<15}  {'program flash (B)':^23}  {'boot flash (B)':^23}  {'RAM (B)':^23}")
     for r in rows:
         cells = [f"{r[k]:>6} / {r[k + '_cap']:>6} {percent(r[k], r[k + '_cap']):5.1f} %"
                  for k in ("program", "boot", "ram")]
-        print(f"{r['name']:<{width}}  {r['part']:<15}  {cells[0]:>22}  {cells[1]:>18}  {cells[2]:>20}")
+        print(f"{r['name']:<{width}}  {r['part']:<15}  " + "  ".join(cells))
     print(f"{len(rows)} images")
     for part in sorted({r["part"] for r in rows}):
         mine = [r for r in rows if r["part"] == part]
