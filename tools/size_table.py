@@ -2,7 +2,8 @@
 """Flash and RAM use of the chip images.
 
   size_table.py --record --part PART --output NAME.size NAME.elf   writes the image's size record
-  size_table.py IMAGES_DIR                                          one line per record, and a summary
+  size_table.py [--only LIST] IMAGES_DIR                            one line per record, and a summary
+                                                                   (LIST: a file of image names, one a line)
 """
 
 import argparse
@@ -36,10 +37,10 @@ def write_record(args):
         f.write(line + "\n")
 
 
-def table(directory):
+def table(directory, only=None):
     rows = []
     for entry in sorted(os.listdir(directory)):
-        if entry.endswith(".size"):
+        if entry.endswith(".size") and (only is None or entry[:-5] in only):
             with open(os.path.join(directory, entry)) as f:
                 m = RECORD.match(f.read().strip())
             if m:
@@ -69,6 +70,7 @@ def main(argv):
     parser.add_argument("--record", action="store_true", help="write the size record of one image")
     parser.add_argument("--part", choices=sorted(norvo_image.PARTS))
     parser.add_argument("--output")
+    parser.add_argument("--only", help="list only the images named in this file")
     parser.add_argument("path", help="the image's ELF (--record) or the images directory")
     args = parser.parse_args(argv)
     if args.record:
@@ -77,7 +79,11 @@ def main(argv):
         args.elf = args.path
         write_record(args)
         return 0
-    return table(args.path)
+    only = None
+    if args.only:
+        with open(args.only) as f:
+            only = {line.strip() for line in f if line.strip()}
+    return table(args.path, only)
 
 
 if __name__ == "__main__":
