@@ -2,11 +2,14 @@
 // system registers. One line per model.
 #include "sim/chip.h"
 #include "sim/pin_select.h"
+#include "sim/uart.h"
 
 namespace sim {
 
 void attach_peripherals(Chip& chip) {
     chip.add<PinSelect>();
+    chip.add<UartModel>(1);
+    chip.add<UartModel>(2);
 }
 
 }  // namespace sim

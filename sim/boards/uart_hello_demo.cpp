@@ -1,0 +1,4 @@
+// uart_hello_demo: a terminal at 19200 baud on the chip's transmit pin RB7; RB2 is not wired.
+#include "sim/serial_peer.h"
+
+void configure_board(sim::Board& board) { board.add<sim::SerialPeer>("PC", 19200, sim::pin("RB7"), std::nullopt); }
