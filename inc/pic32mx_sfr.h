@@ -13,26 +13,30 @@ namespace sfr {
 struct Field {
     uint8_t pos;
     uint8_t width = 1;
-    constexpr uint32_t mask() const { return (width >= 32 ? 0xFFFFFFFFu : ((1u << width) - 1u)) << pos; }
-    constexpr uint32_t operator()(uint32_t value) const { return (value << pos) & mask(); }
+    [[gnu::always_inline]] constexpr uint32_t mask() const { return (width >= 32 ? 0xFFFFFFFFu : ((1u << width) - 1u)) << pos; }
+    [[gnu::always_inline]] constexpr uint32_t operator()(uint32_t value) const { return (value << pos) & mask(); }
 };
+
+// Always inlined, so that an access compiles to the load or store with its address and mask as
+// immediates, as hand-written register code would.
+#define SFR_INLINE [[gnu::always_inline]] inline
 
 // A register without aliases.
 struct Reg {
     uint32_t address;
-    uint32_t read() const { return hw::read32(address); }
-    void write(uint32_t value) const { hw::write32(address, value); }
-    uint32_t get(Field f) const { return (read() & f.mask()) >> f.pos; }
-    bool test(Field f) const { return (read() & f.mask()) != 0; }
+    SFR_INLINE uint32_t read() const { return hw::read32(address); }
+    SFR_INLINE void write(uint32_t value) const { hw::write32(address, value); }
+    SFR_INLINE uint32_t get(Field f) const { return (read() & f.mask()) >> f.pos; }
+    SFR_INLINE bool test(Field f) const { return (read() & f.mask()) != 0; }
     // One field changed by read-modify-write, as a C bit-field assignment does on this chip.
-    void put(Field f, uint32_t value) const { write((read() & ~f.mask()) | f(value)); }
+    SFR_INLINE void put(Field f, uint32_t value) const { write((read() & ~f.mask()) | f(value)); }
 };
 
 // A register with the atomic CLR/SET/INV aliases.
 struct RegSCI : Reg {
-    void clr(uint32_t mask) const { hw::write32(address + 0x4, mask); }
-    void set(uint32_t mask) const { hw::write32(address + 0x8, mask); }
-    void inv(uint32_t mask) const { hw::write32(address + 0xC, mask); }
+    SFR_INLINE void clr(uint32_t mask) const { hw::write32(address + 0x4, mask); }
+    SFR_INLINE void set(uint32_t mask) const { hw::write32(address + 0x8, mask); }
+    SFR_INLINE void inv(uint32_t mask) const { hw::write32(address + 0xC, mask); }
 };
 
 constexpr uint32_t bit(unsigned n) { return 1u << n; }
