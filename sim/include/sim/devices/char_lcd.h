@@ -11,10 +11,10 @@
 //
 // Report lines:
 //   lcd <name> controller <ST7036|HD44780> rows <n> columns <n> display <on|off> cursor <on|off>
-//       blink <on|off> [contrast <0..63>] backlight <on|off> (one line)
+//       blink <on|off> [contrast <0..63> table <0..3>] backlight <on|off>   (one line)
 //   lcd <name> row <n> |<text>|
-//   lcd <name> bus writes <n> early <n> least_slack_us <t> after 0x<byte>
-//   lcd <name> early <seconds> 0x<byte> <instruction|data>   (the first few)
+//   lcd <name> writes <n> early <n> least_slack_us <t> after 0x<byte>
+//   lcd <name> early_write <seconds> 0x<byte> <instruction|data>   (the first few)
 // In the text, the character codes show as ASCII, 0xDF as the degree sign, 0x7E and 0x7F as
 // arrows, user-defined characters 0-7 (and their copies 8-15) as ⓪ to ⑦, and any other ROM
 // character as ▒.
