@@ -1,5 +1,6 @@
 // The on-chip peripheral models every simulated chip carries, beside its ports, core timer and
 // system registers. One line per model.
+#include "sim/adc.h"
 #include "sim/chip.h"
 #include "sim/pin_select.h"
 #include "sim/uart.h"
@@ -10,6 +11,7 @@ void attach_peripherals(Chip& chip) {
     chip.add<PinSelect>();
     chip.add<UartModel>(1);
     chip.add<UartModel>(2);
+    chip.add<Adc>();
 }
 
 }  // namespace sim
