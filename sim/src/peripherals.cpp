@@ -1,12 +1,14 @@
 // The on-chip peripheral models every simulated chip carries, beside its ports, core timer and
 // system registers. One line per model.
 #include "sim/chip.h"
+#include "sim/flash.h"
 #include "sim/pin_select.h"
 
 namespace sim {
 
 void attach_peripherals(Chip& chip) {
     chip.add<PinSelect>();
+    chip.add<Flash>();
 }
 
 }  // namespace sim
