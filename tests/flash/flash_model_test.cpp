@@ -30,6 +30,17 @@ protected:
         while (hw::read32(NVMCON) & WR) {
         }
     }
+    // The chip's sequence: operation and WREN, the two keys, WR.
+    void start(uint32_t nvmop) {
+        hw::write32(NVMCON, WREN | nvmop);
+        hw::write32(NVMKEY, 0xAA996655);
+        hw::write32(NVMKEY, 0x556699AA);
+        hw::write32(NVMCONSET, WR);
+    }
+    void run(uint32_t nvmop) {
+        start(nvmop);
+        wait_while_busy();
+    }
     // A word program of 0 at 0x1D000100 with the given writes between loading and waiting.
     void word_program(const std::vector<std::function<void()>>& steps) {
         hw::write32(NVMDATA, 0);
@@ -87,10 +98,7 @@ TEST_F(FlashController, RunsEachOperationForItsFlashTimeAndKeepsWrSetMeanwhile) 
     } cases[] = {{0x1, 20e-6}, {0x4, 20e-3}};
     for (const Case& c : cases) {
         hw::write32(NVMADDR, 0x1D000400);
-        hw::write32(NVMCON, WREN | c.nvmop);
-        hw::write32(NVMKEY, 0xAA996655);
-        hw::write32(NVMKEY, 0x556699AA);
-        hw::write32(NVMCONSET, WR);
+        start(c.nvmop);
         const sim::Cycles started = chip.now();
         hw::write32(NVMCONCLR, WR);  // software cannot stop it
         EXPECT_TRUE(hw::read32(NVMCON) & WR);
@@ -101,13 +109,6 @@ TEST_F(FlashController, RunsEachOperationForItsFlashTimeAndKeepsWrSetMeanwhile) 
 }
 
 TEST_F(FlashController, ErrorFlagsStayUntilANoOperationClearsThem) {
-    auto run = [&](uint32_t nvmop) {
-        hw::write32(NVMCON, WREN | nvmop);
-        hw::write32(NVMKEY, 0xAA996655);
-        hw::write32(NVMKEY, 0x556699AA);
-        hw::write32(NVMCONSET, WR);
-        wait_while_busy();
-    };
     hw::write32(NVMADDR, 0x1D000000);
     flash.inject(Flash::Fault::low_voltage);
     run(0x4);
@@ -126,16 +127,9 @@ TEST_F(FlashController, AnAddressOutsideProgramFlashEndsInWriteError) {
     // The PIC32MX220F032B has 32 KB: 0x1D008000 is past its end.
     for (uint32_t address : {0x1D008000u, 0x1CFFFC00u, 0x00000000u}) {
         hw::write32(NVMADDR, address);
-        hw::write32(NVMCON, WREN | 0x4);
-        hw::write32(NVMKEY, 0xAA996655);
-        hw::write32(NVMKEY, 0x556699AA);
-        hw::write32(NVMCONSET, WR);
-        wait_while_busy();
+        run(0x4);
         EXPECT_TRUE(hw::read32(NVMCON) & WRERR) << std::hex << address;
-        hw::write32(NVMCON, WREN | 0x0);  // clear it for the next case
-        hw::write32(NVMKEY, 0xAA996655);
-        hw::write32(NVMKEY, 0x556699AA);
-        hw::write32(NVMCONSET, WR);
+        run(0x0);  // clears it for the next case
     }
 }
 
@@ -151,19 +145,13 @@ TEST_F(FlashController, RowProgramReadsTheFirmwareBufferBehindItsRamAddressAtThe
     const uint32_t NVMSRCADDR = 0xBF80F440;
     hw::write32(NVMSRCADDR, b + 32);  // from second[8]: a row from inside a larger buffer
     hw::write32(NVMADDR, 0x1D000080);
-    hw::write32(NVMCON, WREN | 0x3);
-    hw::write32(NVMKEY, 0xAA996655);
-    hw::write32(NVMKEY, 0x556699AA);
-    hw::write32(NVMCONSET, WR);
+    start(0x3);
     second[8] = 0;  // the controller has taken the row already
     wait_while_busy();
     for (uint32_t i = 0; i < 32; ++i) EXPECT_EQ(flash.word(0x1D000080 + 4 * i), 0x1008 + i) << i;
     // An address where the firmware put nothing is a fault of the program, not a silent row of junk.
     hw::write32(NVMSRCADDR, 0x00001F00);
-    hw::write32(NVMCON, WREN | 0x3);
-    hw::write32(NVMKEY, 0xAA996655);
-    hw::write32(NVMKEY, 0x556699AA);
-    EXPECT_THROW(hw::write32(NVMCONSET, WR), sim::Stop);
+    EXPECT_THROW(start(0x3), sim::Stop);
 }
 
 TEST_F(FlashController, ContentsSurviveAResetAndGoToAndFromAFlashImage) {
