@@ -1,5 +1,6 @@
 // The on-chip peripheral models every simulated chip carries, beside its ports, core timer and
 // system registers. One line per model.
+#include "sim/adc.h"
 #include "sim/chip.h"
 #include "sim/flash.h"
 #include "sim/pin_select.h"
@@ -8,6 +9,7 @@ namespace sim {
 
 void attach_peripherals(Chip& chip) {
     chip.add<PinSelect>();
+    chip.add<Adc>();
     chip.add<Flash>();
 }
 

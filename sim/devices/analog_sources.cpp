@@ -1,0 +1,66 @@
+// Analog inputs on the board, connected to the ADC model's pins.
+#include "sim/devices/analog_sources.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "sim/adc.h"
+
+namespace sim {
+
+namespace {
+
+constexpr double SENSOR_VOLTS_AT_0_C = 0.500;
+constexpr double SENSOR_VOLTS_PER_C = 0.010;
+constexpr double LIGHT_VOLTS_PER_LUX = 0.005;
+
+}  // namespace
+
+AnalogSource::Transfer AnalogSource::voltage() {
+    return {"volts", "V", [](double volts, double) { return volts; }};
+}
+
+AnalogSource::AnalogSource(Board& board, std::string name, Pin pin, double volts)
+    : AnalogSource(board, std::move(name), pin, voltage(), volts) {}
+
+AnalogSource::AnalogSource(Board& board, std::string name, Pin pin, Transfer transfer, double quantity)
+    : BoardPart(board, std::move(name)), pin_(pin), transfer_(std::move(transfer)), quantity_(quantity) {
+    board.chip().get<Adc>().connect(pin, [this] { return volts(); });
+}
+
+void AnalogSource::set(double quantity) { quantity_ = quantity; }
+
+double AnalogSource::volts() const { return transfer_.volts(quantity_, board_.chip().get<Adc>().avdd()); }
+
+bool AnalogSource::handle(const std::string& action, const std::vector<std::string>& args) {
+    if (action != transfer_.action || args.size() != 1) return false;
+    set(std::stod(args[0]));
+    return true;
+}
+
+void AnalogSource::report(std::ostream& out) const {
+    char line[160];
+    std::snprintf(line, sizeof line, "analog %s %s %.4f V %g %s\n", name().c_str(), name_of(pin_).c_str(), volts(),
+                  quantity_, transfer_.unit.c_str());
+    out << line;
+}
+
+Potentiometer::Potentiometer(Board& board, std::string name, Pin pin, double position)
+    : AnalogSource(board, std::move(name), pin,
+                   {"turn", "turn", [](double at, double avdd) { return std::clamp(at, 0.0, 1.0) * avdd; }},
+                   position) {}
+
+TemperatureSensor::TemperatureSensor(Board& board, std::string name, Pin pin, double celsius)
+    : AnalogSource(board, std::move(name), pin,
+                   {"celsius", "C",
+                    [](double t, double avdd) {
+                        return std::clamp(SENSOR_VOLTS_AT_0_C + SENSOR_VOLTS_PER_C * t, 0.0, avdd);
+                    }},
+                   celsius) {}
+
+LightSensor::LightSensor(Board& board, std::string name, Pin pin, double lux)
+    : AnalogSource(board, std::move(name), pin,
+                   {"lux", "lux", [](double e, double avdd) { return std::clamp(e * LIGHT_VOLTS_PER_LUX, 0.0, avdd); }},
+                   lux) {}
+
+}  // namespace sim

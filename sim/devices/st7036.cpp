@@ -1,0 +1,88 @@
+// Sitronix ST7036: the instruction tables, contrast by booster and follower, icon RAM, and the
+// one-, two- and three-line layouts of a 16-column glass.
+#include "sim/devices/char_lcd.h"
+
+namespace sim {
+
+namespace {
+// Execution times at the typical internal oscillator of 380 kHz.
+constexpr double CLEAR_OR_HOME_SECONDS = 1.08e-3;
+constexpr double INSTRUCTION_SECONDS = 26.3e-6;
+}  // namespace
+
+St7036::St7036(Board& board, std::string name, const CharLcdWiring& wiring) : CharLcd(board, std::move(name), wiring, 16) {}
+
+// Instruction table by IS of the last function set; only 0x10-0x1F and 0x40-0x7F depend on it.
+//   0x01 clear, 0x02 home, 0x04 entry mode, 0x08 display control, 0x20 function set
+//        (DL 0x10, N 0x08, DH 0x04, IS 0x03), 0x80 set DDRAM address: in every table
+//   table 0: 0x10 cursor or display shift, 0x40 set CGRAM address
+//   table 1: 0x10 bias set (BS 0x08, FX 0x01), 0x40 set icon address, 0x50 power/icon/contrast
+//            (Ion 0x08, Bon 0x04, C5 C4), 0x60 follower control (Fon 0x08, Rab2..0),
+//            0x70 contrast set (C3..C0)
+//   table 2: 0x10 double-height position (UD 0x08), 0x40-0x7F reserved
+//   table 3: reserved
+void St7036::instruction(std::uint8_t code) {
+    if (code & 0x80) {
+        set_ddram_address(code);
+    } else if (code & 0x40) {
+        if (table_ == 0) {
+            set_cgram_address(code);
+        } else if (table_ == 1) {
+            switch (code & 0x30) {
+                case 0x00:
+                    icon_address_ = code & 0x0F;
+                    target_ = Ram::other;
+                    break;
+                case 0x10:
+                    icons_on_ = code & 0x08;
+                    booster_ = code & 0x04;
+                    contrast_ = (contrast_ & 0x0F) | (code & 0x03) << 4;
+                    break;
+                case 0x20:
+                    follower_ = code & 0x08;
+                    amplifier_ratio_ = code & 0x07;
+                    break;
+                default:
+                    contrast_ = (contrast_ & 0x30) | (code & 0x0F);
+                    break;
+            }
+        }
+    } else if (code & 0x20) {
+        set_interface(code & 0x10);
+        two_lines_ = code & 0x08;
+        double_height_ = code & 0x04;
+        table_ = code & 0x03;
+    } else if (code & 0x10) {
+        if (table_ == 0) {
+            cursor_or_display_shift(code);
+        } else if (table_ == 1) {
+            bias_one_fourth_ = code & 0x08;
+            fx_ = code & 0x01;
+        }
+    } else {
+        display_instruction(code);
+    }
+}
+
+void St7036::write_data(std::uint8_t value) {
+    if (target_ != Ram::other) return CharLcd::write_data(value);
+    icons_[icon_address_] = value & 0x1F;
+    icon_address_ = (icon_address_ + 1) & 0x0F;
+}
+
+double St7036::execution_seconds(bool data, std::uint8_t value) const {
+    return !data && (value == 0x01 || (value & 0xFE) == 0x02) ? CLEAR_OR_HOME_SECONDS : INSTRUCTION_SECONDS;
+}
+
+int St7036::visible_rows() const { return !two_lines_ ? 1 : fx_ ? 3 : 2; }
+
+// One line: 80 characters from 0x00. Two lines: 40 each at 0x00 and 0x40. Three lines: 16 each
+// at 0x00, 0x10 and 0x20, the display RAM taken as one line of 80 as a display shift moves it.
+std::optional<std::uint8_t> St7036::cell_address(int row, int column) const {
+    if (visible_rows() == 2) return shifted(row == 0 ? 0x00 : 0x40, 40, column);
+    return shifted(0x00, 80, row * 16 + column);
+}
+
+void St7036::report_settings(std::ostream& out) const { out << " contrast " << contrast_ << " table " << table_; }
+
+}  // namespace sim

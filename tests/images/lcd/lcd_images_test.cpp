@@ -1,0 +1,64 @@
+// The character-LCD examples on their boards: the screens they end with, and their pace.
+#include <gtest/gtest.h>
+
+#include "sim/devices/char_lcd.h"
+#include "sim/image_run.h"
+
+namespace {
+
+sim::LcdReport screen_after(const std::string& image, const std::string& time, sim::ImageRun* run_out = nullptr) {
+    const sim::ImageRun run = sim::run_image(image, {.time = time, .script = {}});
+    EXPECT_EQ(run.exit_code, 0) << run.text;
+    if (run_out) *run_out = run;
+    const sim::LcdReport lcd = sim::LcdReport::from(run.text);
+    EXPECT_EQ(lcd.field("early"), "0") << "a byte came while the controller was busy\n" << run.text;
+    return lcd;
+}
+
+TEST(LcdHelloDemo, CountsToFiveHundredAndIdles) {
+    sim::ImageRun run;
+    const sim::LcdReport lcd = screen_after("lcd_hello_demo", "40s", &run);
+    EXPECT_EQ(run.ended, "idle") << run.text;
+    ASSERT_EQ(lcd.rows.size(), 3u) << run.text;
+    EXPECT_EQ(lcd.line(1), "  Hello World   ");
+    EXPECT_EQ(lcd.line(2), "                ");
+    EXPECT_EQ(lcd.line(3), "Counter :  500  ");
+    EXPECT_EQ(lcd.field("cursor"), "off");
+}
+
+TEST(LcdHelloDemo, StartsAtZeroWithItsLastDigitAndStepsEvery70Milliseconds) {
+    // Start-up and the two texts take 366 ms; each step 10 ms of delay, 11 instructions to place
+    // the cursor and 4 digits: 70 ms. The times below fall before the digits of a step.
+    const struct {
+        const char* time;
+        const char* line3;
+    } cases[] = {{"0.45s", "Counter :    0  "}, {"1.5s", "Counter :   15  "}, {"7.45s", "Counter :  100  "}};
+    for (auto c : cases) EXPECT_EQ(screen_after("lcd_hello_demo", c.time).line(3), c.line3) << "at " << c.time;
+}
+
+TEST(LcdContrastDemo, SweepsUpToContrast63) {
+    sim::ImageRun run;
+    const sim::LcdReport lcd = screen_after("lcd_contrast_demo", "6s", &run);
+    EXPECT_EQ(run.ended, "idle") << run.text;
+    EXPECT_EQ(lcd.line(1), "Contrast Control");
+    EXPECT_EQ(lcd.line(3), "Contrast :63    ");
+    EXPECT_EQ(lcd.field("contrast"), "63");
+    EXPECT_EQ(lcd.field("table"), "0");
+    // Early in the sweep, with the leading zero: start-up and title 338 ms, 78 ms a step.
+    EXPECT_EQ(screen_after("lcd_contrast_demo", "0.6s").line(3), "Contrast :02    ");
+}
+
+TEST(Hd44780HelloDemo, ShowsTwoGreetingsWithTheBacklightOn) {
+    sim::ImageRun run;
+    const sim::LcdReport lcd = screen_after("hd44780_hello_demo", "1s", &run);
+    EXPECT_EQ(run.ended, "idle") << run.text;
+    ASSERT_EQ(lcd.rows.size(), 4u) << run.text;
+    EXPECT_EQ(lcd.field("controller"), "HD44780");
+    EXPECT_EQ(lcd.line(1), "Hello World 1       ");
+    EXPECT_EQ(lcd.line(2), "Hello World 2       ");
+    EXPECT_EQ(lcd.line(3), std::string(20, ' '));
+    EXPECT_EQ(lcd.line(4), std::string(20, ' '));
+    EXPECT_EQ(lcd.field("backlight"), "on");
+}
+
+}  // namespace
