@@ -1,6 +1,6 @@
 // The program-flash examples on their boards, production and debug images: what each leaves in
-// flash, that nothing outside its row, word or region changed, what port B shows, and a second
-// boot on the flash the first one left.
+// flash, that nothing outside its row, word or region changed, what port B and the LCD show,
+// and a second boot on the flash the first one left.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/devices/char_lcd.h"
 #include "sim/image_run.h"
 
 namespace {
@@ -212,6 +213,36 @@ TEST_P(FlashEraseDemo, BlinksPortBThreeTimesThenErasesItsEightPagesWithPortBLow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, FlashEraseDemo, ::testing::Values("flash_erase_demo", "flash_erase_demo_debug"),
+                         [](const auto& info) { return std::string(info.param); });
+
+class FlashIdDemo : public FlashRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FlashIdDemo, ShowsPassOnlyForThePic32mx220f032bAndTheRevisionInTwoDigits) {
+    const struct {
+        std::vector<std::string> script;
+        const char* line1;
+        const char* line2;
+    } cases[] = {
+        {{}, "ID Check : PASS ", "Device Rev.: 01 "},
+        {{"0ms FLASH revision 0"}, "ID Check : PASS ", "Device Rev.: 00 "},
+        {{"0ms FLASH revision 15"}, "ID Check : PASS ", "Device Rev.: 15 "},
+        {{"0ms FLASH devid 0x04D06053", "0ms FLASH revision 9"}, "ID Check : FAIL ", "Device Rev.: 09 "},
+        {{"0ms FLASH devid 0x04A00052"}, "ID Check : FAIL ", "Device Rev.: 01 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script.empty() ? "as delivered" : c.script.back());
+        const sim::ImageRun run = boot(GetParam(), "1s", c.script);
+        const sim::LcdReport lcd = sim::LcdReport::from(run.text);
+        EXPECT_EQ(lcd.line(1), c.line1) << run.text;
+        EXPECT_EQ(lcd.line(2), c.line2) << run.text;
+        EXPECT_EQ(lcd.line(3), std::string(16, ' '));
+        EXPECT_EQ(lcd.field("backlight"), "on");
+        EXPECT_EQ(lcd.field("early"), "0") << "a byte came while the controller was busy";
+        EXPECT_TRUE(operations(run).empty()) << "it only reads";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, FlashIdDemo, ::testing::Values("flash_id_demo", "flash_id_demo_debug"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
