@@ -33,6 +33,10 @@ bool operation_of(std::uint32_t nvmop, Flash::Operation* operation) {
     }
 }
 
+std::uint32_t little_endian_word(const unsigned char* bytes) {
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t{bytes[3]} << 24;
+}
+
 std::string hex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", value);
@@ -130,7 +134,7 @@ Flash::Flash(Chip& chip) : chip_(chip), words_(chip.part().flash_bytes / 4, eras
     // DEVID: read-only, no aliases.
     RegisterBlock& id = chip.block("DEVID", devid_address, {{"DEVID", 0x00, 0, 0, 0, false}});
     devid_ = id.registers()[0].get();
-    devid_->hw_write(device_id_of(chip.part().part) | (1u << 28));
+    devid_->hw_write(device_id_of(chip.part().part) | (1u << 28));  // revision 1 unless a test sets another
 
     // The CPU reads program flash through its cached and uncached windows, and DEVID with a
     // plain load as well.
@@ -166,8 +170,7 @@ void Flash::load(const std::string& path) {
     if (bytes.size() != size())
         throw std::runtime_error("flash image " + path + " has " + std::to_string(bytes.size()) + " bytes; this part's program flash has " +
                                  std::to_string(size()));
-    for (std::size_t i = 0; i < words_.size(); ++i)
-        words_[i] = bytes[4 * i] | bytes[4 * i + 1] << 8 | bytes[4 * i + 2] << 16 | std::uint32_t{bytes[4 * i + 3]} << 24;
+    for (std::size_t i = 0; i < words_.size(); ++i) words_[i] = little_endian_word(&bytes[4 * i]);
 }
 
 void Flash::save(const std::string& path) const {
@@ -214,8 +217,7 @@ std::vector<std::uint32_t> Flash::read_source_row(std::uint32_t ram_address) con
             // firmware buffer is read past its end, as on the chip (and the sanitizer says so).
             const auto* from = reinterpret_cast<const unsigned char*>(w.host + (ram_address - w.address));
             std::vector<std::uint32_t> row(row_bytes / 4);
-            for (std::size_t i = 0; i < row.size(); ++i)
-                row[i] = from[4 * i] | from[4 * i + 1] << 8 | from[4 * i + 2] << 16 | std::uint32_t{from[4 * i + 3]} << 24;
+            for (std::size_t i = 0; i < row.size(); ++i) row[i] = little_endian_word(from + 4 * i);
             return row;
         }
     chip_.fault("row program from RAM address " + hex(ram_address) + ", where the firmware put no buffer");
