@@ -21,8 +21,7 @@ constexpr __u_int8 line_address[] = {0x00, 0x40, 0x14, 0x54};
 }  // namespace lcd_44780
 
 void LCD_initialize(__u_int8 quartz_frequency) {
-    lcd_common::start_up(quartz_frequency);
-    lcd_common::send_bytes(lcd_44780::start_up_bytes, sizeof lcd_44780::start_up_bytes);
+    lcd_common::start_up(quartz_frequency, lcd_44780::start_up_bytes, sizeof lcd_44780::start_up_bytes);
 }
 
 void LCD_goto_line(__u_int8 line) {

@@ -35,8 +35,7 @@ constexpr __u_int8 START_UP_CONTRAST = 25;
 }  // namespace lcd_st7036
 
 void LCD_initialize(__u_int8 quartz_frequency) {
-    lcd_common::start_up(quartz_frequency);
-    lcd_common::send_bytes(lcd_st7036::start_up_bytes, sizeof lcd_st7036::start_up_bytes);
+    lcd_common::start_up(quartz_frequency, lcd_st7036::start_up_bytes, sizeof lcd_st7036::start_up_bytes);
     LCD_set_contrast(lcd_st7036::START_UP_CONTRAST);
 }
 

@@ -106,8 +106,16 @@ std::vector<std::uint8_t> CharLcd::instructions_since(std::size_t first_write) c
 
 // ---- The shared instruction set --------------------------------------------------------------
 
-void CharLcd::display_instruction(std::uint8_t code) {
-    if (code & 0x08)
+void CharLcd::instruction(std::uint8_t code) {
+    if (code & 0x80)
+        set_ddram_address(code);
+    else if (code & 0x40)
+        cgram_instruction(code);
+    else if (code & 0x20)
+        function_set(code);
+    else if (code & 0x10)
+        shift_instruction(code);
+    else if (code & 0x08)
         display_control(code);
     else if (code & 0x04)
         entry_mode(code);
@@ -116,6 +124,16 @@ void CharLcd::display_instruction(std::uint8_t code) {
     else if (code & 0x01)
         clear_display();
 }
+
+void CharLcd::shift_instruction(std::uint8_t code) { cursor_or_display_shift(code); }
+
+void CharLcd::function_set(std::uint8_t code) {
+    // The interface changes once the instruction has been taken (see take).
+    eight_bit_next_ = code & 0x10;
+    two_lines_ = code & 0x08;
+}
+
+void CharLcd::cgram_instruction(std::uint8_t code) { set_cgram_address(code); }
 
 void CharLcd::clear_display() {
     ddram_.fill(0x20);

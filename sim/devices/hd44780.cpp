@@ -13,23 +13,6 @@ constexpr double DATA_SECONDS = 41e-6;
 
 Hd44780::Hd44780(Board& board, std::string name, const CharLcdWiring& wiring) : CharLcd(board, std::move(name), wiring, 20) {}
 
-// 0x01 clear, 0x02 home, 0x04 entry mode, 0x08 display control, 0x10 cursor or display shift,
-// 0x20 function set (DL 0x10, N 0x08, F 0x04), 0x40 set CGRAM address, 0x80 set DDRAM address.
-void Hd44780::instruction(std::uint8_t code) {
-    if (code & 0x80) {
-        set_ddram_address(code);
-    } else if (code & 0x40) {
-        set_cgram_address(code);
-    } else if (code & 0x20) {
-        set_interface(code & 0x10);
-        two_lines_ = code & 0x08;
-    } else if (code & 0x10) {
-        cursor_or_display_shift(code);
-    } else {
-        display_instruction(code);
-    }
-}
-
 double Hd44780::execution_seconds(bool data, std::uint8_t value) const {
     if (data) return DATA_SECONDS;
     return value == 0x01 || (value & 0xFE) == 0x02 ? CLEAR_OR_HOME_SECONDS : INSTRUCTION_SECONDS;

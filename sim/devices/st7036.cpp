@@ -12,55 +12,51 @@ constexpr double INSTRUCTION_SECONDS = 26.3e-6;
 
 St7036::St7036(Board& board, std::string name, const CharLcdWiring& wiring) : CharLcd(board, std::move(name), wiring, 16) {}
 
-// Instruction table by IS of the last function set; only 0x10-0x1F and 0x40-0x7F depend on it.
-//   0x01 clear, 0x02 home, 0x04 entry mode, 0x08 display control, 0x20 function set
-//        (DL 0x10, N 0x08, DH 0x04, IS 0x03), 0x80 set DDRAM address: in every table
-//   table 0: 0x10 cursor or display shift, 0x40 set CGRAM address
-//   table 1: 0x10 bias set (BS 0x08, FX 0x01), 0x40 set icon address, 0x50 power/icon/contrast
-//            (Ion 0x08, Bon 0x04, C5 C4), 0x60 follower control (Fon 0x08, Rab2..0),
-//            0x70 contrast set (C3..C0)
-//   table 2: 0x10 double-height position (UD 0x08), 0x40-0x7F reserved
-//   table 3: reserved
-void St7036::instruction(std::uint8_t code) {
-    if (code & 0x80) {
-        set_ddram_address(code);
-    } else if (code & 0x40) {
-        if (table_ == 0) {
-            set_cgram_address(code);
-        } else if (table_ == 1) {
-            switch (code & 0x30) {
-                case 0x00:
-                    icon_address_ = code & 0x0F;
-                    target_ = Ram::other;
-                    break;
-                case 0x10:
-                    icons_on_ = code & 0x08;
-                    booster_ = code & 0x04;
-                    contrast_ = (contrast_ & 0x0F) | (code & 0x03) << 4;
-                    break;
-                case 0x20:
-                    follower_ = code & 0x08;
-                    amplifier_ratio_ = code & 0x07;
-                    break;
-                default:
-                    contrast_ = (contrast_ & 0x30) | (code & 0x0F);
-                    break;
-            }
-        }
-    } else if (code & 0x20) {
-        set_interface(code & 0x10);
-        two_lines_ = code & 0x08;
-        double_height_ = code & 0x04;
-        table_ = code & 0x03;
-    } else if (code & 0x10) {
-        if (table_ == 0) {
-            cursor_or_display_shift(code);
-        } else if (table_ == 1) {
-            bias_one_fourth_ = code & 0x08;
-            fx_ = code & 0x01;
-        }
-    } else {
-        display_instruction(code);
+// The function set adds DH (0x04) and the instruction table IS (0x03) that the following
+// 0x10-0x1F and 0x40-0x7F instructions are read from; everything else is in every table.
+void St7036::function_set(std::uint8_t code) {
+    CharLcd::function_set(code);
+    double_height_ = code & 0x04;
+    table_ = code & 0x03;
+}
+
+// Table 0: cursor or display shift. Table 1: bias set (BS 0x08: 1/4, FX 0x01: three lines).
+// Table 2: double-height position (UD 0x08), not shown by the model. Table 3: reserved.
+void St7036::shift_instruction(std::uint8_t code) {
+    if (table_ == 0) {
+        cursor_or_display_shift(code);
+    } else if (table_ == 1) {
+        bias_one_fourth_ = code & 0x08;
+        fx_ = code & 0x01;
+    }
+}
+
+// Table 0: set CGRAM address. Table 1: 0x40 set icon address, 0x50 power/icon/contrast (Ion
+// 0x08, Bon 0x04, C5 C4), 0x60 follower control (Fon 0x08, Rab2..0), 0x70 contrast set (C3..C0).
+// Tables 2 and 3: reserved.
+void St7036::cgram_instruction(std::uint8_t code) {
+    if (table_ == 0) {
+        set_cgram_address(code);
+        return;
+    }
+    if (table_ != 1) return;
+    switch (code & 0x30) {
+        case 0x00:
+            icon_address_ = code & 0x0F;
+            target_ = Ram::other;
+            break;
+        case 0x10:
+            icons_on_ = code & 0x08;
+            booster_ = code & 0x04;
+            contrast_ = (contrast_ & 0x0F) | (code & 0x03) << 4;
+            break;
+        case 0x20:
+            follower_ = code & 0x08;
+            amplifier_ratio_ = code & 0x07;
+            break;
+        default:
+            contrast_ = (contrast_ & 0x30) | (code & 0x0F);
+            break;
     }
 }
 

@@ -1,5 +1,5 @@
 // The ADC model's own rules, driven register by register: references, the negative input, what a pin
-// carries, and switching off during a conversion.
+// carries, DONE and AD1IF, and switching off during a conversion.
 #include <gtest/gtest.h>
 
 #include "pic32mx_hw.h"
@@ -9,7 +9,8 @@
 namespace {
 
 constexpr uint32_t AD1CON1 = 0xBF809000, AD1CON2 = 0xBF809010, AD1CHS = 0xBF809040, ADC1BUF0 = 0xBF809070;
-constexpr uint32_t ON = 1u << 15, SAMP = 1u << 1;
+constexpr uint32_t ON = 1u << 15, SAMP = 1u << 1, DONE = 1u << 0;
+constexpr uint32_t AD1IF = 1u << 28;
 
 class AdcModel : public ::testing::Test {
 protected:
@@ -58,6 +59,23 @@ TEST_F(AdcModel, APinTheChipDrivesReadsItsRail) {
     EXPECT_EQ(convert(5), 1023u);
 }
 
+TEST_F(AdcModel, DoneAndTheFlagComeTwelveTadAfterSamplingEnds) {
+    board.add<sim::AnalogSource>("IN", sim::pin("RB3"), 1.0);
+    convert(5);
+    ASSERT_NE(hw::read32(AD1CON1) & DONE, 0u);
+    chip.ifs(0).hw_clear(AD1IF);
+    hw::write32(0xBF809020, 4);  // AD1CON3: ADCS 4, TAD = 10 bus clocks
+    hw::write32(AD1CON1 + 8, SAMP);  // SET alias: DONE is written only where the CPU writes it
+    EXPECT_NE(hw::read32(AD1CON1) & DONE, 0u) << "sampling leaves the last DONE";
+    hw::write32(AD1CON1 + 4, SAMP);  // CLR alias
+    const sim::Cycles start = chip.now();
+    EXPECT_EQ(hw::read32(AD1CON1) & DONE, 0u) << "a new conversion clears DONE";
+    while (!(chip.ifs(0).value() & AD1IF)) chip.cpu_cycles(1);
+    EXPECT_EQ(chip.now() - start, 12u * 10u);
+    EXPECT_NE(hw::read32(AD1CON1) & DONE, 0u);
+    EXPECT_EQ(hw::read32(ADC1BUF0), 310u);
+}
+
 TEST_F(AdcModel, SwitchingOffDuringAConversionLosesIt) {
     board.add<sim::AnalogSource>("IN", sim::pin("RB3"), 1.0);
     hw::write32(AD1CHS, 5u << 16);
@@ -66,7 +84,7 @@ TEST_F(AdcModel, SwitchingOffDuringAConversionLosesIt) {
     hw::write32(AD1CON1, 0);
     chip.cpu_cycles(1000);
     EXPECT_TRUE(adc.conversions().empty());
-    EXPECT_EQ(chip.ifs(0).value() & (1u << 28), 0u);
+    EXPECT_EQ(chip.ifs(0).value() & AD1IF, 0u);
 }
 
 }  // namespace

@@ -78,9 +78,15 @@ public:
     void report(std::ostream& out) const override;
 
 protected:
-    // What the controllers share: the basic instruction set of the HD44780, which the ST7036
-    // keeps in its instruction table 0.
-    void display_instruction(std::uint8_t code);  // 0x00-0x0F: clear, home, entry mode, display control
+    // The basic instruction set of the HD44780, which the ST7036 keeps in its instruction table 0:
+    //   0x01 clear, 0x02 home, 0x04 entry mode (I/D 0x02, S 0x01), 0x08 display control
+    //   (D 0x04, C 0x02, B 0x01), 0x10 cursor or display shift (S/C 0x08, R/L 0x04), 0x20 function
+    //   set (DL 0x10, N 0x08), 0x40 set CGRAM address, 0x80 set DDRAM address.
+    // A controller with more instructions overrides the groups it reads differently.
+    virtual void shift_instruction(std::uint8_t code);   // 0x10-0x1F
+    virtual void function_set(std::uint8_t code);        // 0x20-0x3F
+    virtual void cgram_instruction(std::uint8_t code);   // 0x40-0x7F
+    virtual void write_data(std::uint8_t value);
     void clear_display();
     void return_home();
     void entry_mode(std::uint8_t code);
@@ -88,12 +94,9 @@ protected:
     void cursor_or_display_shift(std::uint8_t code);
     void set_cgram_address(std::uint8_t code);
     void set_ddram_address(std::uint8_t code);
-    void set_interface(bool eight_bit) { eight_bit_next_ = eight_bit; }
-    virtual void write_data(std::uint8_t value);
 
     // The controller's own parts.
     virtual const char* controller() const = 0;
-    virtual void instruction(std::uint8_t code) = 0;
     virtual double execution_seconds(bool data, std::uint8_t value) const = 0;
     // Display RAM behind a visible cell, row and column from 0, or none for a dark cell.
     virtual std::optional<std::uint8_t> cell_address(int row, int column) const = 0;
@@ -118,6 +121,7 @@ private:
     void on_enable(bool level);
     void latch_timing();
     void take(bool data, std::uint8_t value, bool four_bit);
+    void instruction(std::uint8_t code);
     std::uint8_t next_ddram_address(std::uint8_t address, bool increment) const;
 
     CharLcdWiring wiring_;
@@ -156,7 +160,9 @@ public:
 
 protected:
     const char* controller() const override { return "ST7036"; }
-    void instruction(std::uint8_t code) override;
+    void shift_instruction(std::uint8_t code) override;
+    void function_set(std::uint8_t code) override;
+    void cgram_instruction(std::uint8_t code) override;
     void write_data(std::uint8_t value) override;
     double execution_seconds(bool data, std::uint8_t value) const override;
     std::optional<std::uint8_t> cell_address(int row, int column) const override;
@@ -181,7 +187,6 @@ public:
 
 protected:
     const char* controller() const override { return "HD44780"; }
-    void instruction(std::uint8_t code) override;
     double execution_seconds(bool data, std::uint8_t value) const override;
     std::optional<std::uint8_t> cell_address(int row, int column) const override;
     int visible_rows() const override { return 4; }
