@@ -87,6 +87,12 @@ function(norvo_image name)
       set(debug_flag DEBUG)
     endif()
     norvo_target_image(${name}.elf PART ${IMG_PART} WORDS ${IMG_WORDS} ${debug_flag})
+    # An example folder may hold link-time checks of its own, such as flash it must not occupy.
+    set(checks ${CMAKE_SOURCE_DIR}/ex/PIC32/${IMG_DIR}/image_checks.ld)
+    if(EXISTS ${checks})
+      target_link_options(${name}.elf PRIVATE "-Wl,-T,${checks}")
+      set_property(TARGET ${name}.elf APPEND PROPERTY LINK_DEPENDS ${checks})
+    endif()
     if(IMG_RELOCATABLE_OBJECT AND COMMAND norvo_target_relocatable_object)
       norvo_target_relocatable_object(${name} PART ${IMG_PART} WORDS ${IMG_WORDS} SOURCES ${main} ${sources}
                                       DEFINITIONS ${defs})

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/board.h"
+#include "sim/flash.h"
 
 int norvo_image_main(void);          // the example's main, renamed for the host build
 void configure_board(sim::Board&);   // the image's wiring
@@ -17,15 +18,18 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: %s [--time T] [--at \"T PART ACTION [ARGS]\"]... [--script FILE] [--record FILE]\n"
-                 "  T is a time such as 5s, 250ms, 40us or 1000cyc (default 1s)\n",
+                 "usage: %s [--time T] [--at \"T PART ACTION [ARGS]\"]... [--script FILE] [--record FILE] [--flash FILE]\n"
+                 "  T is a time such as 5s, 250ms, 40us or 1000cyc (default 1s)\n"
+                 "  --flash: the program flash as a raw little-endian image, read at the start when FILE\n"
+                 "  exists (erased flash otherwise) and written back at the end, so that a second run\n"
+                 "  boots with what the first one programmed\n",
                  NORVO_IMAGE_NAME);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string time = "1s", record;
+    std::string time = "1s", record, flash_file;
     std::vector<std::string> script;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -46,6 +50,8 @@ int main(int argc, char** argv) {
                 if (!line.empty() && line[0] != '#') script.push_back(line);
         } else if (arg == "--record") {
             record = value();
+        } else if (arg == "--flash") {
+            flash_file = value();
         } else {
             usage();
             return 2;
@@ -56,6 +62,7 @@ int main(int argc, char** argv) {
     sim::Stop stop{sim::Stop::Reason::idle, 0, ""};
     bool stopped = false;
     try {
+        if (!flash_file.empty() && std::ifstream(flash_file)) board.chip().get<sim::Flash>().load(flash_file);
         configure_board(board);
         for (const auto& line : script) board.script(line);
         board.set_time_budget(sim::parse_time(board.chip(), time));
@@ -66,6 +73,15 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", NORVO_IMAGE_NAME, e.what());
         return 2;
+    }
+
+    if (!flash_file.empty()) {
+        try {
+            board.chip().get<sim::Flash>().save(flash_file);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", NORVO_IMAGE_NAME, e.what());
+            return 2;
+        }
     }
 
     std::ostringstream out;

@@ -81,19 +81,26 @@ std::uint32_t Chip::cpu_read(std::uint32_t address) {
     bool ok = false;
     const std::uint32_t value = bus_.read(address, &ok);
     if (!ok) fault("read of " + hex(address) + ", which this chip does not implement");
+    if (on_access) on_access({Access::Kind::read, address, value, clock_.now()});
     return value;
 }
 
 void Chip::cpu_write(std::uint32_t address, std::uint32_t value) {
     clock_.advance(access_cycles_);
+    ++cpu_writes_;
     if (!bus_.write(address, value)) fault("write of " + hex(value) + " to " + hex(address) + ", which this chip does not implement");
+    if (on_access) on_access({Access::Kind::write, address, value, clock_.now()});
 }
 
 std::uint32_t Chip::cpu_read_memory(std::uint32_t address) {
     clock_.advance(access_cycles_);
     if (address & 3) fault("unaligned word read at " + hex(address) + " (address error: the chip resets)");
     for (auto& range : memory_)
-        if (address >= range.first && address <= range.last) return range.reader(address);
+        if (address >= range.first && address <= range.last) {
+            const std::uint32_t value = range.reader(address);
+            if (on_access) on_access({Access::Kind::memory_read, address, value, clock_.now()});
+            return value;
+        }
     fault("read of memory at " + hex(address) + ", which no model provides");
 }
 

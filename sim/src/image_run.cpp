@@ -37,6 +37,10 @@ ImageRun run_image(const std::string& image, const RunOptions& options) {
 
     std::vector<std::string> args = {std::string(NORVO_HOST_IMAGES_DIR) + "/" + image, "--time", options.time,
                                       "--record", record};
+    if (!options.flash.empty()) {
+        args.push_back("--flash");
+        args.push_back(options.flash);
+    }
     for (const auto& line : options.script) {
         args.push_back("--at");
         args.push_back(line);

@@ -2,6 +2,7 @@
 // system registers. One line per model.
 #include "sim/adc.h"
 #include "sim/chip.h"
+#include "sim/flash.h"
 #include "sim/pin_select.h"
 #include "sim/uart.h"
 
@@ -12,6 +13,7 @@ void attach_peripherals(Chip& chip) {
     chip.add<UartModel>(1);
     chip.add<UartModel>(2);
     chip.add<Adc>();
+    chip.add<Flash>();
 }
 
 }  // namespace sim

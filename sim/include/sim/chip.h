@@ -97,6 +97,20 @@ public:
     // Every SFR or CP0 access costs this many cycles of virtual time.
     void set_access_cycles(Cycles n) { access_cycles_ = n; }
 
+    // SFR writes the CPU has made so far, this one included while a write hook runs. A model
+    // whose hardware demands that one write follow another with nothing between (an unlock
+    // sequence) compares these numbers.
+    std::uint64_t cpu_writes() const { return cpu_writes_; }
+
+    // For tests: called after every CPU access to an SFR or to memory, with what it carried.
+    struct Access {
+        enum class Kind { read, write, memory_read } kind;
+        std::uint32_t address;
+        std::uint32_t value;
+        Cycles at;
+    };
+    std::function<void(const Access&)> on_access;
+
     [[noreturn]] void fault(const std::string& message);
 
     // A register's value as the model holds it, with no cost and no side effect (for tests).
@@ -127,6 +141,7 @@ private:
     };
     std::vector<MemoryRange> memory_;
     Cycles access_cycles_ = 4;
+    std::uint64_t cpu_writes_ = 0;
     std::uint32_t count_base_ = 0;
     Cycles count_origin_ = 0;
     std::uint32_t compare_ = 0xFFFFFFFF;

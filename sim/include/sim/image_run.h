@@ -10,6 +10,9 @@ namespace sim {
 struct RunOptions {
     std::string time = "1s";
     std::vector<std::string> script;  // "<time> <part> <action> [args]"
+    // Program-flash image file: read when it exists, written back at the end. (The braces keep
+    // designated initialisers that leave it out free of warnings.)
+    std::string flash{};
 };
 
 struct LedChange {
