@@ -69,7 +69,7 @@ struct Unpacked {
 
 // A finite nonzero value with its significand normalised to bit `lead`.
 template <class F>
-inline Unpacked<F> unpack(typename F::Bits x) {
+NORVO_RT_BODY Unpacked<F> unpack(typename F::Bits x) {
   using U = typename F::Bits;
   int exp = int((x >> F::frac_bits) & U(F::max_exp));
   U sig = x & F::frac_mask;
