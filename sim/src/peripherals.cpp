@@ -1,12 +1,18 @@
 // The on-chip peripheral models every simulated chip carries, beside its ports, core timer and
 // system registers. One line per model.
 #include "sim/chip.h"
+#include "sim/i2c.h"
 #include "sim/pin_select.h"
+#include "sim/spi.h"
 
 namespace sim {
 
 void attach_peripherals(Chip& chip) {
     chip.add<PinSelect>();
+    chip.add<SpiModel>(1);
+    chip.add<SpiModel>(2);
+    chip.add<I2cModel>(1);
+    chip.add<I2cModel>(2);
 }
 
 }  // namespace sim
