@@ -106,9 +106,9 @@ void I2cModel::connect(I2cBus* bus) {
     if (bus_) bus_->set_chip_slave(&slave_, this);
 }
 
-Cycles I2cModel::half_bit_cycles() const {
-    const auto gobbler = static_cast<Cycles>(std::llround(pulse_gobbler_seconds * chip_.crystal_hz()));
-    return (brg_->value() & 0xFFF) + 2 + gobbler;
+Cycles I2cModel::half_bits(unsigned halves) const {
+    const double half = (brg_->value() & 0xFFF) + 2 + pulse_gobbler_seconds * chip_.crystal_hz();
+    return static_cast<Cycles>(std::llround(halves * half));
 }
 
 void I2cModel::reset() {
@@ -145,7 +145,6 @@ bool I2cModel::lines_high() const {
 }
 
 void I2cModel::begin(std::uint32_t sequence) {
-    const Cycles half = half_bit_cycles();
     Scheduler& clock = chip_.clock();
     switch (sequence) {
         case SEN:  // SDA falls one half bit after SEN, SCL one more later
@@ -157,20 +156,20 @@ void I2cModel::begin(std::uint32_t sequence) {
             if (!lines_high()) {
                 // The lines are sampled at the first edge: held low (or read through an analog
                 // input buffer), the module gives up with a collision.
-                pending_ = clock.after(half, [this, sequence, condition] {
+                pending_ = clock.after(half_bits(1), [this, sequence, condition] {
                     if (bus_) bus_->lines_low(this, condition);
                     collided(sequence);
                 });
                 return;
             }
-            pending_ = clock.after((sequence == SEN ? 2 : 3) * half, [this, sequence] { finish(sequence); });
+            pending_ = clock.after(half_bits(sequence == SEN ? 2 : 3), [this, sequence] { finish(sequence); });
             return;
         }
         case RCEN:
-            pending_ = clock.after(16 * half, [this] { finish(RCEN); });
+            pending_ = clock.after(half_bits(16), [this] { finish(RCEN); });
             return;
         case ACKEN:
-            pending_ = clock.after(2 * half, [this] { finish(ACKEN); });
+            pending_ = clock.after(half_bits(2), [this] { finish(ACKEN); });
             return;
     }
 }
@@ -217,10 +216,9 @@ void I2cModel::collided(std::uint32_t sequence) {
 void I2cModel::send(std::uint8_t byte) {
     stat_->hw_set(TBF | TRSTAT);
     if (!on()) return;  // the module is off: the byte never leaves
-    const Cycles half = half_bit_cycles();
-    pending_ = chip_.clock().after(16 * half, [this, byte, half] {
+    pending_ = chip_.clock().after(half_bits(16), [this, byte] {
         stat_->hw_clear(TBF);
-        pending_ = chip_.clock().after(2 * half, [this, byte] {
+        pending_ = chip_.clock().after(half_bits(18) - half_bits(16), [this, byte] {
             const bool acknowledged = bus_ && bus_->write(byte);
             stat_->hw_assign(ACKSTAT, !acknowledged);
             stat_->hw_clear(TRSTAT);

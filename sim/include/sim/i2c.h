@@ -14,9 +14,9 @@ public:
     int instance() const { return instance_; }
     // The bus of the board; without one, nobody answers (every byte is refused).
     void connect(I2cBus* bus);
-    // Half an SCL period in cycles, from I2CxBRG: (BRG + 2) peripheral clocks plus the pulse
-    // gobbler's delay of 104 ns.
-    Cycles half_bit_cycles() const;
+    // The time of `halves` half SCL periods in cycles, from I2CxBRG: each half is (BRG + 2)
+    // peripheral clocks plus the pulse gobbler's delay of 104 ns.
+    Cycles half_bits(unsigned halves) const;
     void reset() override;
 
 private:
