@@ -1,7 +1,7 @@
 // i2c_slave_demo: LEDs D0-D3 on RB0-RB3 (lit when high); on I2C1 a second board that masters
 // the bus at 100 kHz with scripted frames ("10ms MASTER write A6 04").
 #include "sim/board.h"
-#include "sim/devices/i2c_peers.h"
+#include "sim/devices/bus_peers.h"
 
 void configure_board(sim::Board& board) {
     for (int bit = 0; bit < 4; ++bit)

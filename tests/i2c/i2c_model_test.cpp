@@ -6,7 +6,7 @@
 
 #include "pic32mx_hw.h"
 #include "sim/board.h"
-#include "sim/devices/i2c_peers.h"
+#include "sim/devices/bus_peers.h"
 #include "sim/i2c_bus.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "pic32mx_hw.h"
 #include "pic_32_bits_module_i2c.h"
 #include "sim/board.h"
-#include "sim/devices/i2c_peers.h"
+#include "sim/devices/bus_peers.h"
 #include "sim/i2c.h"
 #include "sim/i2c_bus.h"
 
@@ -25,7 +25,6 @@ using sim::I2cLog;
 // One instance as the tests see it.
 struct Instance {
     int number;
-    std::uint32_t base;
     void (*open)(__u_int8);
     void (*baud_rate)(__u_int16);
     void (*set_slave_address)(__u_int16);
@@ -41,24 +40,23 @@ struct Instance {
 #if defined(I2C_ARRAY_WRITE)
     __s_int8 (*write_array)(__u_int8, const __u_int8*, __u_int8);
 #endif
+    std::uint32_t base() const { return number == 1 ? 0xBF805000 : 0xBF805100; }
 };
 
-const Instance i2c1{1, 0xBF805000, I2C1_open, I2C1_baud_rate, I2C1_set_slave_address, I2C1_wait_bus_IDLE,
-                    I2C1_start_bit, I2C1_stop_bit, I2C1_write_byte, I2C1_reset_write_collision_flag,
-                    I2C1_write_byte_to_external_device, I2C1_read_byte_from_external_device,
-                    I2C1_write_word_to_external_device, I2C1_read_word_from_external_device,
+// The twin operations of I2Cn, in the order of Instance.
 #if defined(I2C_ARRAY_WRITE)
-                    I2C1_write_array_to_external_device
+#define I2C_ARRAY_OPERATION(n) , I2C##n##_write_array_to_external_device
+#else
+#define I2C_ARRAY_OPERATION(n)
 #endif
-};
-const Instance i2c2{2, 0xBF805100, I2C2_open, I2C2_baud_rate, I2C2_set_slave_address, I2C2_wait_bus_IDLE,
-                    I2C2_start_bit, I2C2_stop_bit, I2C2_write_byte, I2C2_reset_write_collision_flag,
-                    I2C2_write_byte_to_external_device, I2C2_read_byte_from_external_device,
-                    I2C2_write_word_to_external_device, I2C2_read_word_from_external_device,
-#if defined(I2C_ARRAY_WRITE)
-                    I2C2_write_array_to_external_device
-#endif
-};
+#define I2C_OPERATIONS(n)                                                                                      \
+    n, I2C##n##_open, I2C##n##_baud_rate, I2C##n##_set_slave_address, I2C##n##_wait_bus_IDLE, I2C##n##_start_bit, \
+        I2C##n##_stop_bit, I2C##n##_write_byte, I2C##n##_reset_write_collision_flag,                              \
+        I2C##n##_write_byte_to_external_device, I2C##n##_read_byte_from_external_device,                          \
+        I2C##n##_write_word_to_external_device, I2C##n##_read_word_from_external_device I2C_ARRAY_OPERATION(n)
+
+const Instance i2c1{I2C_OPERATIONS(1)};
+const Instance i2c2{I2C_OPERATIONS(2)};
 void PrintTo(const Instance& instance, std::ostream* out) { *out << "I2C" << instance.number; }
 
 constexpr std::uint32_t CON = 0x00, STAT = 0x10, ADD = 0x20, BRG = 0x40, TRN = 0x50, RCV = 0x60;
@@ -80,7 +78,7 @@ protected:
         i2c.baud_rate(100);
         bus.clear_log();
     }
-    std::uint32_t reg(std::uint32_t offset) { return chip.peek(i2c.base + offset); }
+    std::uint32_t reg(std::uint32_t offset) { return chip.peek(i2c.base() + offset); }
 
     const Instance& i2c = GetParam();
     sim::Board board{sim::part_named(STR(TEST_PART)), TEST_CRYSTAL_HZ};
@@ -123,9 +121,9 @@ TEST_P(I2cModule, TheBusRunsAtTheRateItsDividerGives) {
     for (__u_int16 khz : {100, 400}) {
         i2c.baud_rate(khz);
         i2c.start();
-        hw::write32(i2c.base + TRN, 0xD0);
+        hw::write32(i2c.base() + TRN, 0xD0);
         const sim::Cycles written = chip.now();
-        while (hw::read32(i2c.base + STAT) & TRSTAT) {
+        while (hw::read32(i2c.base() + STAT) & TRSTAT) {
         }
         const double scl_hz = 9 / chip.seconds(chip.now() - written);
         i2c.stop();
@@ -152,12 +150,12 @@ TEST_P(I2cModule, OpenTakesSlewRateControlFromBit7AndClearsTheFlagsLeftBefore) {
         // Leave a collision, a write collision and a receive overflow behind.
         bus.collide(I2cCondition::start);
         i2c.start();
-        hw::write32(i2c.base + CON + SET, RCEN);
-        hw::write32(i2c.base + TRN, 0x00);
+        hw::write32(i2c.base() + CON + SET, RCEN);
+        hw::write32(i2c.base() + TRN, 0x00);
         i2c.wait_idle();
-        hw::write32(i2c.base + CON + SET, RCEN);
+        hw::write32(i2c.base() + CON + SET, RCEN);
         i2c.wait_idle();
-        hw::write32(i2c.base + CON + SET, SIDL | A10M);
+        hw::write32(i2c.base() + CON + SET, SIDL | A10M);
         ASSERT_EQ(reg(STAT) & (BCL | IWCOL | I2COV | RBF), BCL | IWCOL | I2COV | RBF);
         i2c.open(c.device_type);
         EXPECT_EQ((reg(CON) & DISSLW) != 0, c.slew_rate_off) << "device type " << int(c.device_type);
@@ -182,7 +180,7 @@ TEST_P(I2cModule, TheSlaveAddressIsTheSevenBitAddressUnshifted) {
         EXPECT_EQ((reg(STAT) & RBF) != 0, c.answered) << std::hex << int(c.control);
         if (c.answered) {
             EXPECT_EQ(reg(STAT) & R_W, c.read_write) << std::hex << int(c.control);
-            EXPECT_EQ(hw::read32(i2c.base + RCV), c.control) << "the address byte waits in I2CxRCV";
+            EXPECT_EQ(hw::read32(i2c.base() + RCV), c.control) << "the address byte waits in I2CxRCV";
         }
     }
 }
@@ -196,7 +194,7 @@ TEST_P(I2cModule, TheIdleWaitOnAnIdleModuleReadsEachBitOnce) {
 // ---- Single bytes ------------------------------------------------------------------------------
 
 TEST_P(I2cModule, AByteWrittenWhileBusyIsRefusedAtOnceAndTheFlagCanBeReset) {
-    hw::write32(i2c.base + CON + SET, SEN);
+    hw::write32(i2c.base() + CON + SET, SEN);
     const sim::Cycles before = chip.now();
     EXPECT_EQ(i2c.write_byte(0xD0), -1);
     EXPECT_LT(chip.now() - before, 40u) << "nothing is waited for";

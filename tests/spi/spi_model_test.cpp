@@ -6,7 +6,7 @@
 
 #include "pic32mx_hw.h"
 #include "sim/board.h"
-#include "sim/devices/spi_peers.h"
+#include "sim/devices/bus_peers.h"
 #include "sim/spi_bus.h"
 
 namespace {

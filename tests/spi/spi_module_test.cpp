@@ -10,7 +10,7 @@
 #include "pic_32_bits_module_io.h"
 #include "pic_32_bits_module_spi.h"
 #include "sim/board.h"
-#include "sim/devices/spi_peers.h"
+#include "sim/devices/bus_peers.h"
 #include "sim/spi_bus.h"
 
 #define STR2(x) #x
@@ -60,24 +60,22 @@ struct Instance {
     const char* sdi;
 };
 
+// The twin operations of SPIn, in the order of Instance.
+#define SPI_OPERATIONS(n) \
+    n, SPI##n##_open, SPI##n##_close, SPI##n##_baudrate, SPI##n##_mode, SPI##n##_write_byte, SPI##n##_read_byte
 #if NORVO_PACKAGE_PINS == 44
-const Instance spi1{1, SPI1_open, SPI1_close, SPI1_baudrate, SPI1_mode, SPI1_write_byte, SPI1_read_byte,
-                    SPI1_write_read_byte, 0xBF805800, 0x3u << 5,
-                    {{0xBF80FA84, 5}, {0xBF80FB58, 3}, {0xBF80FB48, 3}},  // SDI1R RPA8, RPB11R SDO1, RPB7R SS1
-                    "RB14", "RB11", "RA8"};
-const Instance spi2{2, SPI2_open, SPI2_close, SPI2_baudrate, SPI2_mode, SPI2_write_byte, SPI2_read_byte,
-                    SPI2_write_read_byte, 0xBF805A00, 0x3u << 19,
-                    {{0xBF80FA90, 0}, {0xBF80FB10, 4}, {0xBF80FB50, 4}},  // SDI2R RPA2, RPA4R SDO2, RPB9R SS2
-                    "RB15", "RA4", "RA2"};
+#define SPI_WRITE_READ(n) SPI##n##_write_read_byte
+// SDI1R RPA8, RPB11R SDO1, RPB7R SS1; SDI2R RPA2, RPA4R SDO2, RPB9R SS2.
+const Instance spi1{SPI_OPERATIONS(1), SPI_WRITE_READ(1), 0xBF805800, 0x3u << 5,
+                    {{0xBF80FA84, 5}, {0xBF80FB58, 3}, {0xBF80FB48, 3}}, "RB14", "RB11", "RA8"};
+const Instance spi2{SPI_OPERATIONS(2), SPI_WRITE_READ(2), 0xBF805A00, 0x3u << 19,
+                    {{0xBF80FA90, 0}, {0xBF80FB10, 4}, {0xBF80FB50, 4}}, "RB15", "RA4", "RA2"};
 #else
-const Instance spi1{1, SPI1_open, SPI1_close, SPI1_baudrate, SPI1_mode, SPI1_write_byte, SPI1_read_byte,
-                    nullptr, 0xBF805800, 0x3u << 5,
-                    {{0xBF80FA84, 0}, {0xBF80FB40, 3}, {0xBF80FA88, 2}},  // SDI1R RPA1, RPB5R SDO1, SS1R RPB4
-                    "RB14", "RB5", "RA1"};
-const Instance spi2{2, SPI2_open, SPI2_close, SPI2_baudrate, SPI2_mode, SPI2_write_byte, SPI2_read_byte,
-                    nullptr, 0xBF805A00, 0x3u << 19,
-                    {{0xBF80FA90, 0}, {0xBF80FB10, 4}, {0xBF80FA94, 2}},  // SDI2R RPA2, RPA4R SDO2, SS2R RPB0
-                    "RB15", "RA4", "RA2"};
+// SDI1R RPA1, RPB5R SDO1, SS1R RPB4; SDI2R RPA2, RPA4R SDO2, SS2R RPB0.
+const Instance spi1{SPI_OPERATIONS(1), nullptr, 0xBF805800, 0x3u << 5,
+                    {{0xBF80FA84, 0}, {0xBF80FB40, 3}, {0xBF80FA88, 2}}, "RB14", "RB5", "RA1"};
+const Instance spi2{SPI_OPERATIONS(2), nullptr, 0xBF805A00, 0x3u << 19,
+                    {{0xBF80FA90, 0}, {0xBF80FB10, 4}, {0xBF80FA94, 2}}, "RB15", "RA4", "RA2"};
 #endif
 
 constexpr std::uint32_t CON = 0x00, STAT = 0x10, BUF = 0x20;

@@ -31,23 +31,36 @@ std::vector<std::string> one_button_after_the_other() {
 
 double seconds(const std::string& field) { return std::stod(field); }
 
+// The runs a recording slave reported after one_button_after_the_other: one per button held
+// alone, each from inside the time the button was held to its release (give or take `slack`,
+// the transfer under way at the release). `first` and `last` are the fields of the two times.
+std::vector<std::vector<std::string>> one_run_per_button(const sim::ImageRun& run, const std::string& kind,
+                                                         std::size_t fields, std::size_t first, std::size_t last,
+                                                         double slack) {
+    const auto runs = run.lines(kind, "SLAVE");
+    EXPECT_EQ(runs.size(), 4u) << "none for no button or two\n" << run.text;
+    for (std::size_t i = 0; i < runs.size() && i < 4; ++i) {
+        const double from = 0.002 + 0.004 * static_cast<double>(i);
+        EXPECT_EQ(runs[i].size(), fields) << run.text;
+        if (runs[i].size() != fields) continue;
+        EXPECT_GT(seconds(runs[i][first]), from) << buttons[i].name;
+        EXPECT_LT(seconds(runs[i][last]), from + 0.002 + slack) << buttons[i].name << ": stops once the button is let go";
+    }
+    return runs;
+}
+
 // "i2c-slave SLAVE frames <n> first <s> last <s> bytes A6 04"
 TEST(I2cMasterDemo, SendsTheCodeOfEachSingleButtonAndNothingForNoneOrTwo) {
     const sim::ImageRun run = sim::run_image("i2c_master_demo", {.time = "24ms", .script = one_button_after_the_other()});
     ASSERT_EQ(run.ended, "time budget") << run.text;
-    const auto runs = run.lines("i2c-slave", "SLAVE");
-    ASSERT_EQ(runs.size(), 4u) << run.text;
+    const auto runs = one_run_per_button(run, "i2c-slave", 11, 5, 7, 0.0003);
+    ASSERT_EQ(runs.size(), 4u);
     for (int i = 0; i < 4; ++i) {
-        const auto& r = runs[i];
-        const double from = 0.002 + 0.004 * i, to = from + 0.002;
-        ASSERT_EQ(r.size(), 11u) << run.text;
         char code[3];
         std::snprintf(code, sizeof code, "%02X", buttons[i].code);
-        EXPECT_EQ(r[9] + " " + r[10], std::string("A6 ") + code) << buttons[i].name;
-        EXPECT_GT(seconds(r[5]), from) << buttons[i].name;
-        EXPECT_LT(seconds(r[7]), to + 0.0003) << buttons[i].name << ": stops once the button is let go";
+        EXPECT_EQ(runs[i].at(9) + " " + runs[i].at(10), std::string("A6 ") + code) << buttons[i].name;
         // One transaction per pass as fast as the bus allows: about 200 us each at the divider 96.
-        EXPECT_GE(std::stoi(r[3]), 8) << buttons[i].name;
+        EXPECT_GE(std::stoi(runs[i].at(3)), 8) << buttons[i].name;
     }
     EXPECT_EQ(run.lines("i2c", "I2C1").at(0).at(9), "0") << "no collisions";
 }
@@ -66,18 +79,13 @@ TEST(I2cMasterDemo, WithoutASlaveTheDataByteIsNeverSent) {
 TEST(SpiMasterDemo, SendsTheCodeOfEachSingleButtonInMode1AtASixthOfTheClock) {
     const sim::ImageRun run = sim::run_image("spi_master_demo", {.time = "24ms", .script = one_button_after_the_other()});
     ASSERT_EQ(run.ended, "time budget") << run.text;
-    const auto runs = run.lines("spi-slave", "SLAVE");
-    ASSERT_EQ(runs.size(), 4u) << run.text;
+    const auto runs = one_run_per_button(run, "spi-slave", 14, 11, 13, 0.00001);
+    ASSERT_EQ(runs.size(), 4u);
     for (int i = 0; i < 4; ++i) {
-        const auto& r = runs[i];
-        const double from = 0.002 + 0.004 * i, to = from + 0.002;
-        ASSERT_EQ(r.size(), 14u) << run.text;
-        EXPECT_EQ(std::stoi(r[5], nullptr, 16), buttons[i].code) << buttons[i].name;
-        EXPECT_EQ(r[7], "1") << "mode";
-        EXPECT_EQ(r[9], "3333333") << "SCK at 20 MHz / 6";
-        EXPECT_GT(seconds(r[11]), from);
-        EXPECT_LT(seconds(r[13]), to + 0.00001);
-        EXPECT_GT(std::stoi(r[3]), 300) << "byte after byte while held";
+        EXPECT_EQ(std::stoi(runs[i].at(5), nullptr, 16), buttons[i].code) << buttons[i].name;
+        EXPECT_EQ(runs[i].at(7), "1") << "mode";
+        EXPECT_EQ(runs[i].at(9), "3333333") << "SCK at 20 MHz / 6";
+        EXPECT_GT(std::stoi(runs[i].at(3)), 300) << "byte after byte while held";
     }
 }
 
