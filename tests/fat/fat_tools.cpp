@@ -3,10 +3,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <filesystem>
 
@@ -27,9 +28,12 @@ void put_le(std::vector<uint8_t>& b, size_t at, uint32_t v, int bytes) {
 }
 
 std::vector<uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("cannot read " + path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 void write_file(const std::string& path, const uint8_t* data, size_t size) {
@@ -103,7 +107,30 @@ DiskFile::DiskFile(const Disk& disk) : dir_(make_temp_dir()), volume_start_(disk
 
 DiskFile::~DiskFile() { std::filesystem::remove_all(dir_); }
 
-void DiskFile::write(const Disk& disk) { write_file(path_, disk.bytes.data(), disk.bytes.size()); }
+// Only the sectors that changed since the last write go to the file (the partition's copy for
+// fsck as well): a test that writes thousands of disks stays fast.
+void DiskFile::write(const Disk& disk) {
+    auto update = [&](const std::string& path, std::vector<uint8_t>& on_file, size_t from) {
+        size_t size = disk.bytes.size() - from;
+        if (on_file.size() != size) {
+            write_file(path, disk.bytes.data() + from, size);
+        } else {
+            std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+            for (size_t at = 0; at < size; at += SECTOR_BYTES) {
+                size_t n = std::min<size_t>(SECTOR_BYTES, size - at);
+                if (std::memcmp(on_file.data() + at, disk.bytes.data() + from + at, n) == 0) continue;
+                out.seekp(static_cast<std::streamoff>(at));
+                out.write(reinterpret_cast<const char*>(disk.bytes.data() + from + at), static_cast<std::streamsize>(n));
+                std::memcpy(on_file.data() + at, disk.bytes.data() + from + at, n);
+            }
+            if (!out) throw std::runtime_error("cannot update " + path);
+            return;
+        }
+        on_file.assign(disk.bytes.begin() + long(from), disk.bytes.end());
+    };
+    update(path_, on_file_, 0);
+    if (volume_start_) update(volume_path_, volume_on_file_, size_t(volume_start_) * SECTOR_BYTES);
+}
 
 Disk DiskFile::read() const {
     Disk disk;
@@ -114,14 +141,7 @@ Disk DiskFile::read() const {
 
 ToolRun DiskFile::fsck() const {
     // fsck.fat takes a volume, not a partitioned disk: it gets a copy of the partition.
-    std::string target = path_;
-    if (volume_start_) {
-        std::vector<uint8_t> bytes = read_file(path_);
-        size_t from = size_t(volume_start_) * SECTOR_BYTES;
-        write_file(volume_path_, bytes.data() + from, bytes.size() - from);
-        target = volume_path_;
-    }
-    return shell(TOOL_ENV + "fsck.fat -n -v " + target);
+    return shell(TOOL_ENV + "fsck.fat -n -v " + (volume_start_ ? volume_path_ : path_));
 }
 
 ToolRun DiskFile::mtool(const std::string& tool, const std::string& args) const {
@@ -138,11 +158,26 @@ std::string DiskFile::mtype(const std::string& name) const {
     return std::string(bytes.begin(), bytes.end());
 }
 
-void DiskFile::put(const std::string& name, const std::string& contents) const {
+std::map<std::string, std::string> DiskFile::files() const {
+    std::string out = dir_ + "/files";
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directory(out);
+    mtool("mcopy", "-n -p '::*' " + out + "/");
+    std::map<std::string, std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+        if (!entry.is_regular_file()) continue;
+        std::vector<uint8_t> bytes = read_file(entry.path().string());
+        found[entry.path().filename().string()] = std::string(bytes.begin(), bytes.end());
+    }
+    return found;
+}
+
+void DiskFile::put(const std::string& name, const std::string& contents) {
     std::string in = dir_ + "/in.bin";
     write_file(in, reinterpret_cast<const uint8_t*>(contents.data()), contents.size());
     ToolRun run = mtool("mcopy", "-o -m " + in + " '::" + name + "'");
     if (run.status != 0) throw std::runtime_error("mcopy " + name + ": " + run.output);
+    write(read());  // the partition's copy follows
 }
 
 Layout layout_of(const Disk& disk) {

@@ -3,6 +3,7 @@
 #ifndef FAT_TEST_TOOLS_H
 #define FAT_TEST_TOOLS_H
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,12 @@ public:
     ToolRun fsck() const;          // fsck.fat -n -v on the volume alone
     ToolRun mtool(const std::string& tool, const std::string& args) const;  // "mdir", "-a ::"
     std::string mtype(const std::string& name) const;                        // file contents, byte for byte
-    void put(const std::string& name, const std::string& contents) const;    // mcopy a file in
+    std::map<std::string, std::string> files() const;  // every file of the root by mcopy, by its (long) name
+    void put(const std::string& name, const std::string& contents);  // mcopy a file in
 private:
     std::string dir_, path_, volume_path_;
     uint32_t volume_start_;
+    std::vector<uint8_t> on_file_, volume_on_file_;  // what the files hold
 };
 
 // The geometry of the volume in a disk, read from its boot sector.

@@ -20,6 +20,20 @@ void TestDisk::load(std::vector<uint8_t> bytes) {
     fattime = fat_time(2024, 5, 15, 8, 52, 30);
 }
 
+void TestDisk::reload(const std::vector<uint8_t>& pristine) {
+    if (image.size() != pristine.size() || !beyond.empty()) {
+        load(pristine);
+        return;
+    }
+    std::vector<uint8_t> kept = std::move(image);
+    for (const Access& a : log) {
+        if (a.kind == 'w') std::memcpy(kept.data() + size_t(a.sector) * SECTOR, pristine.data() + size_t(a.sector) * SECTOR, SECTOR);
+    }
+    load({});
+    image = std::move(kept);
+    sectors = static_cast<uint32_t>(image.size() / SECTOR);
+}
+
 std::vector<uint32_t> TestDisk::written() const {
     std::vector<uint32_t> out;
     for (const Access& a : log) {

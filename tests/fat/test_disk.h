@@ -31,6 +31,8 @@ struct TestDisk {
     std::vector<Access> log;
 
     void load(std::vector<uint8_t> bytes);  // a disk of exactly these bytes
+    // The same disk as load(pristine), quicker: only the sectors written since are copied back.
+    void reload(const std::vector<uint8_t>& pristine);
     void reset_log() { log.clear(); }
     std::vector<uint32_t> written() const;  // sectors written, in order
     long count(char kind) const;
