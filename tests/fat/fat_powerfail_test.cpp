@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <map>
 #include <algorithm>
-#include <sstream>
 
 #include "fat_tools.h"
 #include "ff.h"
@@ -69,27 +68,6 @@ Durable run_scenario(int new_files) {
     return d;
 }
 
-// fsck lines that name a fault: anything beside its report of the volume's layout and the
-// checks it ran. Lost clusters and a chain longer than its file's size are the faults an
-// interrupted write may leave (allowed_faults); everything else is damage.
-std::vector<std::string> faults_in(const std::string& fsck_output, const std::vector<std::string>& allowed_faults) {
-    static const std::vector<std::string> report = {
-        "fsck.fat ", "Checking", "Boot sector contents", "System ID", "Media byte", "First FAT", "Root directory",
-        "Data area", "Leaving filesystem", "Free cluster summary uninitialized", "bytes per", "reserved sector",
-        "FATs, ", "root directory entries", "data clusters", "sectors/track", "hidden sectors", "sectors total"};
-    std::vector<std::string> faults;
-    std::istringstream lines(fsck_output);
-    for (std::string line; std::getline(lines, line);) {
-        std::string text = line.substr(std::min(line.size(), line.find_first_not_of(' ')));
-        auto starts = [&](const std::string& p) { return text.rfind(p, 0) == 0 || line.find(p) != std::string::npos; };
-        bool known = text.empty() || std::any_of(report.begin(), report.end(), starts) ||
-                     std::any_of(allowed_faults.begin(), allowed_faults.end(), starts) ||
-                     text[0] == '/';  // a file's path; what is wrong with it follows on the next line
-        if (!known) faults.push_back(line);
-    }
-    return faults;
-}
-
 // Lost clusters, a chain longer than its file (fsck shortens it), and FAT copies that differ when
 // the write stopped between the copies (fsck takes the first, which the tools read).
 const std::vector<std::string> INTERRUPTION_LEFTOVERS = {
@@ -126,7 +104,7 @@ TEST_P(PowerFail, EveryInterruptionLeavesARepairableVolume) {
         file.write(after);
 
         ToolRun fsck = file.fsck();
-        EXPECT_EQ(faults_in(fsck.output, INTERRUPTION_LEFTOVERS), std::vector<std::string>{}) << fsck.output;
+        EXPECT_EQ(fsck_faults(fsck.output, INTERRUPTION_LEFTOVERS), std::vector<std::string>{}) << fsck.output;
         // A count in FSInfo is the FAT's own count, before fsck takes back the lost clusters.
         Layout l = layout_of(after);
         if (l.fat_bits == 32) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <filesystem>
 
@@ -175,9 +176,32 @@ std::map<std::string, std::string> DiskFile::files() const {
 void DiskFile::put(const std::string& name, const std::string& contents) {
     std::string in = dir_ + "/in.bin";
     write_file(in, reinterpret_cast<const uint8_t*>(contents.data()), contents.size());
-    ToolRun run = mtool("mcopy", "-o -m " + in + " '::" + name + "'");
-    if (run.status != 0) throw std::runtime_error("mcopy " + name + ": " + run.output);
-    write(read());  // the partition's copy follows
+    change("mcopy", "-o -m " + in + " '::" + name + "'");
+}
+
+void DiskFile::change(const std::string& tool, const std::string& args) {
+    ToolRun run = mtool(tool, args);
+    if (run.status != 0) throw std::runtime_error(tool + " " + args + ": " + run.output);
+    write(read());  // the partition's copy for fsck follows
+}
+
+// Anything beside fsck's report of the layout and of the checks it ran names a fault.
+std::vector<std::string> fsck_faults(const std::string& fsck_output, const std::vector<std::string>& allowed_faults) {
+    static const std::vector<std::string> report = {
+        "fsck.fat ", "Checking", "Boot sector contents", "System ID", "Media byte", "First FAT", "Root directory",
+        "Data area", "Leaving filesystem", "Free cluster summary uninitialized", "bytes per", "reserved sector",
+        "FATs, ", "root directory entries", "data clusters", "sectors/track", "hidden sectors", "sectors total"};
+    std::vector<std::string> faults;
+    std::istringstream lines(fsck_output);
+    for (std::string line; std::getline(lines, line);) {
+        std::string text = line.substr(std::min(line.size(), line.find_first_not_of(' ')));
+        auto starts = [&](const std::string& p) { return text.rfind(p, 0) == 0 || line.find(p) != std::string::npos; };
+        bool known = text.empty() || std::any_of(report.begin(), report.end(), starts) ||
+                     std::any_of(allowed_faults.begin(), allowed_faults.end(), starts) ||
+                     text[0] == '/';  // a file's path; what is wrong with it follows on the next line
+        if (!known) faults.push_back(line);
+    }
+    return faults;
 }
 
 Layout layout_of(const Disk& disk) {

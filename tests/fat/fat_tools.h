@@ -38,11 +38,15 @@ public:
     std::string mtype(const std::string& name) const;                        // file contents, byte for byte
     std::map<std::string, std::string> files() const;  // every file of the root by mcopy, by its (long) name
     void put(const std::string& name, const std::string& contents);  // mcopy a file in
+    void change(const std::string& tool, const std::string& args);   // "mmd", "::DIR"
 private:
     std::string dir_, path_, volume_path_;
     uint32_t volume_start_;
     std::vector<uint8_t> on_file_, volume_on_file_;  // what the files hold
 };
+
+// The lines of fsck.fat's output that name faults, leaving out those listed in allowed_faults.
+std::vector<std::string> fsck_faults(const std::string& fsck_output, const std::vector<std::string>& allowed_faults = {});
 
 // The geometry of the volume in a disk, read from its boot sector.
 struct Layout {
