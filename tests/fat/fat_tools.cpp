@@ -247,7 +247,7 @@ std::vector<uint8_t> root_entry(const Disk& disk, const std::string& name11) {
     Layout l = layout_of(disk);
     auto match = [&](size_t at) {
         return disk.bytes.at(at) != 0xE5 && (disk.bytes.at(at + 11) & 0x0F) != 0x0F &&
-               std::equal(name11.begin(), name11.end(), disk.bytes.begin() + static_cast<long>(at));
+               std::memcmp(name11.data(), disk.bytes.data() + at, 11) == 0;
     };
     auto entry = [&](size_t at) { return std::vector<uint8_t>(disk.bytes.begin() + long(at), disk.bytes.begin() + long(at) + 32); };
     if (l.fat_bits != 32) {
