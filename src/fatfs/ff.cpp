@@ -658,6 +658,11 @@ FRESULT f_open(FIL* fp, const TCHAR* path, BYTE mode) {
         sclust = entry_cluster(fs, e);
         size = ld_dword(e + DIR_SIZE);
         if (sclust != 0 && !is_cluster(fs, sclust)) return FR_INT_ERR;
+        // Writing follows the chain and emptying frees it: it must end inside the volume, which
+        // is made sure before anything is written.
+        if ((mode & (FA_WRITE | FA_CREATE_ALWAYS)) && sclust && (res = walk_chain(fs, sclust, false)) != FR_OK) {
+            return res;
+        }
         if (mode & FA_CREATE_ALWAYS) {
             // The entry is emptied on the disk before its old chain is freed: an interruption in
             // between leaves lost clusters, never an entry pointing into free clusters.
@@ -672,9 +677,6 @@ FRESULT f_open(FIL* fp, const TCHAR* path, BYTE mode) {
             sclust = 0;
             size = 0;
             modified = true;
-        } else if ((mode & FA_WRITE) && sclust) {
-            // Writing follows the chain: it must end inside the volume.
-            if ((res = walk_chain(fs, sclust, false)) != FR_OK) return res;
         }
     } else if (res == FR_NO_FILE) {
         if (!create) return FR_NO_FILE;

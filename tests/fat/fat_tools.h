@@ -57,8 +57,12 @@ Layout layout_of(const Disk& disk);
 uint32_t fat_entry(const Disk& disk, const Layout& l, uint32_t cluster, uint32_t copy = 0);
 uint32_t count_free_clusters(const Disk& disk, const Layout& l);
 
-// The 32-byte directory entry of an 8.3 name ("LOG_1   TXT") in the root, or empty.
+void set_fat_entry(Disk& disk, const Layout& l, uint32_t cluster, uint32_t value);  // in every copy
+
+// The 32-byte directory entry of an 8.3 name ("LOG_1   TXT") in the root, or empty; and its
+// byte offset in the disk (0 when there is none).
 std::vector<uint8_t> root_entry(const Disk& disk, const std::string& name11);
+size_t root_entry_offset(const Disk& disk, const std::string& name11);
 
 // Deterministic text of a given length, different for every seed.
 std::string sample_text(size_t length, unsigned seed);
