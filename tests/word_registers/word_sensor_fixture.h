@@ -1,0 +1,67 @@
+// A board with one sensor of 16-bit registers on I2C2 (a model from sim/devices) and its
+// driver's register access, opened as the driver's initialise does it, with the bus sequences
+// such a driver makes. `Traits` names the chip: its model, address and driver operations (see
+// word_sensor_driver_tests.h for all it holds).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "norvo_types.h"
+#include "pic32mx_hw.h"
+#include "sim/board.h"
+#include "sim/i2c_bus.h"
+
+// A write operation of a driver, with the register and word it must send.
+struct Write {
+    const char* what;
+    __s_int8 (*write)();
+    __u_int8 reg;
+    __u_int16 word;
+};
+// A word in the result register (0x00) and what the driver makes of it.
+struct Reading {
+    __u_int16 word;
+    double value;
+};
+
+template <class Traits>
+class WordSensorTest : public ::testing::Test {
+protected:
+    using Model = typename Traits::Model;
+    static constexpr std::uint8_t address = Traits::address;
+    static constexpr std::uint8_t control = address << 1;
+    static constexpr std::uint32_t ANSELB = 0xBF886100, I2C2CON = 0xBF805100, I2C2BRG = 0xBF805140;
+
+    void SetUp() override {
+        board.set_time_budget(chip.cycles(20.0));  // a wait that never ends fails the test
+        hw::write32(ANSELB, 0);                    // SDA2 and SCL2 are analog pins after reset
+        Traits::initialize(400);
+    }
+
+    // A register through the driver, expecting success.
+    __u_int16 get(__u_int8 reg) {
+        __u_int16 word = 0xEEEE;
+        EXPECT_EQ(Traits::get_register(address, reg, &word), 0) << "register " << int(reg);
+        return word;
+    }
+    void set(__u_int8 reg, __u_int16 word) {
+        EXPECT_EQ(Traits::set_register(address, reg, word), 0) << "register " << int(reg);
+    }
+
+    static sim::I2cLog word_write(__u_int8 reg, __u_int16 word) {
+        using namespace sim::i2c;
+        return {start, write(control, ack), write(reg, ack), write(static_cast<std::uint8_t>(word >> 8), ack),
+                write(static_cast<std::uint8_t>(word), ack), stop};
+    }
+    static sim::I2cLog word_read(__u_int8 reg, __u_int16 word) {
+        using namespace sim::i2c;
+        return {start, write(control, ack), write(reg, ack), restart, write(control + 1, ack),
+                read(static_cast<std::uint8_t>(word >> 8), ack), read(static_cast<std::uint8_t>(word), nack), stop};
+    }
+
+    sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
+    sim::Chip& chip = board.chip();
+    sim::I2cBus& bus = board.i2c(2);
+    Model& sensor = bus.attach<Model>("SENSOR", address);
+};
