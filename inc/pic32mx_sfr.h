@@ -90,6 +90,10 @@ namespace SPISTAT {
 inline constexpr Field SPIRBF{0}, SPITBF{1}, SPITBE{3}, SPIRBE{5}, SPIROV{6}, SRMT{7}, SPITUR{8}, SPIBUSY{11},
     FRMERR{12}, TXBUFELM{16, 5}, RXBUFELM{24, 5};
 }
+// The SPI interrupt flags in IFS1 (polled or cleared only).
+namespace IFS1_ {
+inline constexpr Field SPI1RXIF{5}, SPI1TXIF{6}, SPI2RXIF{19}, SPI2TXIF{20};
+}
 
 // ---- I2C1 / I2C2 ---------------------------------------------------------------------------
 struct I2cBlock {

@@ -5,6 +5,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "sim/i2c_bus.h"
+#include "sim/spi_bus.h"
+
 namespace sim {
 
 bool BoardPart::handle(const std::string&, const std::vector<std::string>&) { return false; }
@@ -52,6 +55,20 @@ void Board::script(const std::string& line) {
 
 void Board::report(std::ostream& out) const {
     for (auto& p : parts_) p->report(out);
+}
+
+I2cBus& Board::i2c(int number) {
+    if (number != 1 && number != 2) throw std::invalid_argument("the chip has I2C1 and I2C2 only");
+    I2cBus*& bus = i2c_[number - 1];
+    if (!bus) bus = &add<I2cBus>(number);
+    return *bus;
+}
+
+SpiBus& Board::spi(int number) {
+    if (number != 1 && number != 2) throw std::invalid_argument("the chip has SPI1 and SPI2 only");
+    SpiBus*& bus = spi_[number - 1];
+    if (!bus) bus = &add<SpiBus>(number);
+    return *bus;
 }
 
 Led::Led(Board& board, std::string name, Pin pin, bool lit_level)

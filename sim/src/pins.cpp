@@ -19,9 +19,10 @@ void Pins::update_port(int port, const PortState& state) {
     recompute(port);
 }
 
-void Pins::take(Pin p, bool level, const std::string& owner) {
+void Pins::take(Pin p, bool level, const std::string& owner, bool open_drain) {
     taken_[p.port][p.bit] = level;
     taken_by_[p.port][p.bit] = owner;
+    taken_open_drain_[p.port][p.bit] = open_drain;
     recompute(p.port);
 }
 
@@ -49,7 +50,10 @@ bool Pins::driven_by_chip(Pin p) const {
 bool Pins::resolve(Pin p) const {
     if (!exists(p)) return false;
     if ((oscillator_[p.port] >> p.bit) & 1u) return false;  // the crystal owns it
-    if (const auto& level = taken_[p.port][p.bit]) return *level;
+    if (const auto& level = taken_[p.port][p.bit]) {
+        if (!*level || !taken_open_drain_[p.port][p.bit]) return *level;
+        return external_[p.port][p.bit] != Drive::low;
+    }
     const PortState& s = state_[p.port];
     const bool output = !((s.tris >> p.bit) & 1u);
     const Drive outside = external_[p.port][p.bit];

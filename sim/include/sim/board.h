@@ -14,6 +14,8 @@
 namespace sim {
 
 class Board;
+class I2cBus;
+class SpiBus;
 
 // Something on the board: it may take scripted actions and adds its lines to the report.
 // Report lines read "<kind> <part name> <fields...>", one fact a line.
@@ -62,9 +64,16 @@ public:
 
     void report(std::ostream& out) const;
 
+    // The chip's I2C1/I2C2 and SPI1/SPI2 buses on this board, made on first use as the parts
+    // "I2C1" ... "SPI2": external chips attach to them.
+    I2cBus& i2c(int number);
+    SpiBus& spi(int number);
+
 private:
     Chip chip_;
     std::vector<std::unique_ptr<BoardPart>> parts_;
+    I2cBus* i2c_[2] = {};
+    SpiBus* spi_[2] = {};
 };
 
 // "100ms", "2.5s", "20us", "1500ns" or "12345cyc" as cycles of this chip's clock.

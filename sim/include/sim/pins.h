@@ -43,7 +43,9 @@ public:
     const PortState& port_state(int port) const { return state_[port]; }
 
     // A peripheral drives the pin whatever TRIS says (SPI clock and data out, UART transmit...).
-    void take(Pin p, bool level, const std::string& owner);
+    // An open-drain owner (I2C) only pulls low: released, the line is high through the bus's
+    // pull-up resistors unless something outside holds it low.
+    void take(Pin p, bool level, const std::string& owner, bool open_drain = false);
     void release(Pin p);
     std::optional<std::string> owner(Pin p) const;
     // A board part drives the pin from outside (a button to ground, a chip's output).
@@ -70,6 +72,7 @@ private:
     std::array<PortState, ports> state_{};
     std::array<std::array<std::optional<bool>, 16>, ports> taken_{};
     std::array<std::array<std::string, 16>, ports> taken_by_{};
+    std::array<std::array<bool, 16>, ports> taken_open_drain_{};
     std::array<std::array<Drive, 16>, ports> external_{};
     bool floating_level_ = false;
     std::vector<std::pair<Pin, Listener>> listeners_;

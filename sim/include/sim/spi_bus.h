@@ -1,0 +1,103 @@
+// An SPI bus of the board: the chip's SPI module, the external chips selected by their own
+// chip-select pins (port pins the module never drives), and a log of every byte exchanged.
+//
+//   auto& dac = board.spi(2).attach<sim::Mcp4822>(sim::pin("RB4"));   // selected while RB4 is low
+//   EXPECT_EQ(board.spi(2).sent(), (std::vector<std::uint8_t>{0x30, 0x00}));
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sim/board.h"
+
+namespace sim {
+
+// The clock of one byte as the devices see it.
+struct SpiClock {
+    bool ckp = false;  // the clock idles high
+    bool cke = false;  // output data change on the active-to-idle edge (this chip's naming)
+    bool smp = false;  // the master samples at the end of the data time
+    Cycles cycles_per_byte = 0;
+    double hz = 0;     // SCK
+    // The usual SPI mode numbers: CPOL = CKP, CPHA = not CKE.
+    int mode() const { return (ckp ? 2 : 0) + (cke ? 0 : 1); }
+};
+
+// One byte on the bus: MOSI from the master, MISO from the selected device.
+struct SpiTransfer {
+    Cycles at;                // when the eighth clock ended
+    std::uint8_t mosi, miso;
+    std::string device;       // the device that took part; empty when none was selected
+    int mode;
+    double hz;
+    bool operator==(const SpiTransfer&) const = default;
+};
+using SpiLog = std::vector<SpiTransfer>;
+
+// An external chip on an SPI bus: a board part selected while its chip-select pin is low, or
+// always when it has none. The bus calls exchange once per byte, at the end of the byte, for
+// the device that was selected all through it.
+class SpiDevice : public BoardPart {
+public:
+    SpiDevice(Board& board, std::string name, std::optional<Pin> chip_select);
+    std::optional<Pin> chip_select() const { return chip_select_; }
+    bool selected() const;
+
+    virtual std::uint8_t exchange(std::uint8_t mosi, const SpiClock& clock) = 0;
+    virtual void select() {}    // chip select went low
+    virtual void deselect() {}  // chip select went high
+
+private:
+    std::optional<Pin> chip_select_;
+};
+
+class SpiModel;
+
+class SpiBus : public BoardPart {
+public:
+    // The bus of the chip's SPI1 or SPI2, named "SPI1" or "SPI2" on the board.
+    SpiBus(Board& board, int number);
+    ~SpiBus() override;
+
+    template <class Device, class... Args>
+    Device& attach(Args&&... args) {
+        Device& device = board_.add<Device>(std::forward<Args>(args)...);
+        devices_.push_back(&device);
+        return device;
+    }
+
+    const SpiLog& log() const { return log_; }
+    void clear_log() { log_.clear(); }
+    std::vector<std::uint8_t> sent() const;      // MOSI of every logged byte
+    std::vector<std::uint8_t> received() const;  // MISO of every logged byte
+
+    // The chip's module as master: a byte begins, then ends. `line` is what the module reads on
+    // its data input when no device drives it. Returns what the module reads.
+    void begin_byte();
+    std::uint8_t end_byte(std::uint8_t mosi, const SpiClock& clock, std::uint8_t line);
+
+    // A master on another board clocks one byte into the chip's module (as slave); `done` gets
+    // the byte the module sent back when the eighth clock has ended. Logged as device "chip".
+    void clock_in(std::uint8_t mosi, const SpiClock& clock, std::function<void(std::uint8_t miso)> done);
+    // The clock mode the chip's module is set to (what a peer master must match).
+    int chip_mode() const;
+
+    // "spi SPI1 bytes <n>"
+    void report(std::ostream& out) const override;
+
+    static constexpr std::size_t log_limit = 1'000'000;  // bytes kept; a long run counts the rest
+
+private:
+    void record(std::uint8_t mosi, std::uint8_t miso, const std::string& device, const SpiClock& clock);
+    SpiModel* chip_model_ = nullptr;
+    std::vector<SpiDevice*> devices_;
+    std::vector<SpiDevice*> selected_at_begin_;
+    SpiLog log_;
+    std::size_t bytes_ = 0, unlogged_ = 0;
+};
+
+}  // namespace sim
