@@ -91,9 +91,11 @@ TEST_P(Lsm6dsmDriver, RegisterAccessIsOneTransactionPerRegisterAtTheChipsAddress
     bus.clear_log();
     EXPECT_EQ(LSM6DSM_update_register(address, INT1_CTRL, 0x0F, 0x30), 0) << "the mask names the bits that stay";
     EXPECT_EQ(bus.log(), register_read(control, INT1_CTRL, 0x81) + register_write(control, INT1_CTRL, 0x31));
+    bus.clear_log();
     __u_int8 id = 0;
     EXPECT_EQ(LSM6DSM_get_device_ID(address, &id), 0);
     EXPECT_EQ(id, 0x6A);
+    EXPECT_EQ(bus.log(), register_read(control, WHO_AM_I, 0x6A));
 }
 
 // ---- Full scales and readings ----------------------------------------------------------------

@@ -355,8 +355,8 @@ TEST_F(Mcp7940Driver, WithNoChipAnsweringSettersFailGettersGive0AndTextsShowZero
     EXPECT_EQ(text(RTCC_get_time_seconds()), "00:00.00");
     EXPECT_EQ(text(RTCC_get_time()), "00:00");
     EXPECT_EQ(RTCC_is_alarm_ON(), 0);
-    EXPECT_EQ(RTCC_enable_alarm_interrupt(), 0);
-    EXPECT_EQ(RTCC_disable_alarm_interrupt(), 0);
+    EXPECT_EQ(RTCC_enable_alarm_interrupt(), -3) << "a failed switch is reported";
+    EXPECT_EQ(RTCC_disable_alarm_interrupt(), -3);
 }
 
 TEST_F(Mcp7940Driver, EachKindOfFaultGivesItsStatus) {
@@ -381,16 +381,17 @@ TEST_F(Mcp7940Driver, EachKindOfFaultGivesItsStatus) {
     EXPECT_EQ(RTCC_set_hours_alarm(0x16, 0), -3);
 }
 
-// A failed read counts as 0: the increment then writes 0x01.
-TEST_F(Mcp7940Driver, AnIncrementAfterAFailedReadWritesTheCountAfter0) {
+// A failed read counts as 0: the increment then writes 0x01, and reports the failed read.
+TEST_F(Mcp7940Driver, AnIncrementAfterAFailedReadWrites01AndReportsTheRead) {
     start();
     rtc.set_clock(2015, 11, 22, 16, 20, 57, false);
-    bus.nack_byte(0);  // the read frame's control byte
-    EXPECT_EQ(RTCC_increment_days(), 0) << "the write succeeds";
-    EXPECT_EQ(rtc.value(RTCDATE), 0x01);
-    bus.nack_byte(0);
-    EXPECT_EQ(RTCC_increment_hours(), 0);
-    EXPECT_EQ(rtc.value(RTCHOUR), 0x01);
+    for (auto [increment, reg] : {std::pair{&RTCC_increment_days, RTCDATE}, std::pair{&RTCC_increment_hours, RTCHOUR}}) {
+        bus.nack_byte(0);  // the read frame's control byte
+        bus.clear_log();
+        EXPECT_EQ(increment(), -3);
+        EXPECT_EQ(bus.log(), (sim::I2cLog{sim::i2c::start, sim::i2c::write(RTC, sim::i2c::nack), sim::i2c::stop}) + register_write(RTC, reg, 0x01));
+        EXPECT_EQ(rtc.value(reg), 0x01);
+    }
 }
 
 // ---- Figures -----------------------------------------------------------------------------------
