@@ -21,6 +21,18 @@ void nop();
 void spin_while_count_below(uint32_t ticks);
 [[noreturn]] void idle_forever();
 
+// Counted instruction times, for a signal timed by instructions instead of the core timer.
+// On the host the simulator charges the cycles; see the target versions below.
+void spin_cycles(uint32_t cycles);
+void write32_pulse(uint32_t address, uint32_t value, uint32_t high_cycles);
+template <unsigned N>
+inline void nops() { spin_cycles(N); }
+template <unsigned HighCycles>
+inline void write32_pulse(uint32_t address, uint32_t value) {
+    static_assert(HighCycles >= 4, "the simulator charges 4 cycles per register access: no shorter pulse");
+    write32_pulse(address, value, HighCycles);
+}
+
 #else
 
 inline uint32_t read32(uint32_t address) { return *reinterpret_cast<volatile uint32_t*>(address); }
@@ -43,6 +55,28 @@ inline void spin_while_count_below(uint32_t ticks) {
     while (core_count() < ticks) {
     }
 }
+// N no-operation instructions in a row: N instruction times, one cycle each.
+template <unsigned N>
+inline void nops() {
+    __asm__ volatile(".rept %0\n\tnop\n\t.endr" : : "i"(N));
+}
+// Stores value to a register, then 0, the second store HighCycles instruction times after the
+// first (HighCycles - 1 nops between them). One block of assembly, so that nothing the compiler
+// schedules can land inside the pulse.
+template <unsigned HighCycles>
+inline void write32_pulse(uint32_t address, uint32_t value) {
+    static_assert(HighCycles >= 4, "the simulator charges 4 cycles per register access: no shorter pulse");
+    __asm__ volatile(
+        ".set push\n\t.set noreorder\n\t"
+        "sw %1, 0(%0)\n\t"
+        ".rept %2\n\tnop\n\t.endr\n\t"
+        "sw $0, 0(%0)\n\t"
+        ".set pop"
+        :
+        : "r"(address), "r"(value), "i"(HighCycles - 1)
+        : "memory");
+}
+
 // The endless loop of a program that has finished its work.
 [[noreturn]] inline void idle_forever() {
     for (;;) {

@@ -30,6 +30,10 @@ struct Reg {
     SFR_INLINE bool test(Field f) const { return (read() & f.mask()) != 0; }
     // One field changed by read-modify-write, as a C bit-field assignment does on this chip.
     SFR_INLINE void put(Field f, uint32_t value) const { write((read() & ~f.mask()) | f(value)); }
+    // value, then 0 exactly HighCycles instruction times later: a pulse timed by counted
+    // instructions rather than by the core timer.
+    template <unsigned HighCycles>
+    SFR_INLINE void pulse(uint32_t value) const { hw::write32_pulse<HighCycles>(address, value); }
 };
 
 // A register with the atomic CLR/SET/INV aliases.

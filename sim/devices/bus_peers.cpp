@@ -174,10 +174,8 @@ SpiMasterPeer::SpiMasterPeer(Board& board, std::string name, int bus, int mode, 
     : BoardPart(board, std::move(name)), bus_(board.spi(bus)), gap_(gap) {
     const double crystal = board.chip().crystal_hz();
     const double hz = sck_hz > 0 ? sck_hz : crystal / 6;
-    clock_.ckp = mode >= 2;
-    clock_.cke = mode == 0 || mode == 2;
+    clock_ = SpiClock::of_mode(mode, hz);
     clock_.cycles_per_byte = static_cast<Cycles>(std::llround(8 * crystal / hz));
-    clock_.hz = hz;
     if (gap_ == 0) gap_ = clock_.cycles_per_byte;
 }
 

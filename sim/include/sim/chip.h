@@ -96,6 +96,7 @@ public:
 
     // Every SFR or CP0 access costs this many cycles of virtual time.
     void set_access_cycles(Cycles n) { access_cycles_ = n; }
+    Cycles access_cycles() const { return access_cycles_; }
 
     // SFR writes the CPU has made so far, this one included while a write hook runs. A model
     // whose hardware demands that one write follow another with nothing between (an unlock

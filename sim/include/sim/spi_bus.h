@@ -25,6 +25,13 @@ struct SpiClock {
     double hz = 0;     // SCK
     // The usual SPI mode numbers: CPOL = CKP, CPHA = not CKE.
     int mode() const { return (ckp ? 2 : 0) + (cke ? 0 : 1); }
+    static SpiClock of_mode(int mode, double hz) {
+        SpiClock c;
+        c.ckp = mode >= 2;
+        c.cke = mode == 0 || mode == 2;
+        c.hz = hz;
+        return c;
+    }
 };
 
 // One byte on the bus: MOSI from the master, MISO from the selected device.
