@@ -73,8 +73,6 @@ Adxl345::Adxl345(Board& board, std::string name, std::uint8_t address)
         };
 }
 
-Adxl345::~Adxl345() { board_.chip().clock().cancel(next_sample_); }
-
 void Adxl345::set_acceleration(double x_g, double y_g, double z_g) {
     g_[0] = x_g;
     g_[1] = y_g;
@@ -108,11 +106,11 @@ void Adxl345::rate_changed() {
     const double hz = output_data_rate();
     const double period = hz > 0 ? 1.0 / hz : 0;
     if (period == period_seconds_) return;
-    Scheduler& clock = board_.chip().clock();
-    clock.cancel(next_sample_);
-    next_sample_ = 0;
     period_seconds_ = period;
-    if (period > 0) next_sample_ = clock.after(board_.chip().cycles(period), [this] { sample(); });
+    if (period > 0)
+        next_sample_.start(period);
+    else
+        next_sample_.stop();
 }
 
 void Adxl345::sample() {
@@ -121,7 +119,7 @@ void Adxl345::sample() {
         sample_waiting_ = true;
     else
         place_sample();
-    next_sample_ = board_.chip().clock().after(board_.chip().cycles(period_seconds_), [this] { sample(); });
+    next_sample_.start(period_seconds_);
 }
 
 void Adxl345::place_sample() {

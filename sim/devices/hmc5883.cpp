@@ -49,7 +49,8 @@ const std::vector<RegisterSpec> register_map = {
 }  // namespace
 
 Hmc5883::Hmc5883(Board& board, std::string name)
-    : I2cByteRegisterDevice(board, std::move(name), 0x1E, register_map, Increment::always, IDENTIFICATION_C) {
+    : I2cByteRegisterDevice(board, std::move(name), 0x1E, register_map, Increment::always, IDENTIFICATION_C),
+      ready_again_(board.chip(), [this] { at(STATUS).hw_set(READY); }) {
     // After power-on or a write of the mode or configuration A register, continuous mode places
     // its first data after two output periods and then one every period.
     at(CRA).on_write = [this](std::uint32_t, std::uint32_t) {
@@ -76,11 +77,6 @@ Hmc5883::Hmc5883(Board& board, std::string name)
     restart(SINGLE_MEASUREMENT_SECONDS);  // the power-on mode measures once
 }
 
-Hmc5883::~Hmc5883() {
-    board_.chip().clock().cancel(next_measurement_);
-    board_.chip().clock().cancel(ready_again_);
-}
-
 void Hmc5883::set_field(double x_gauss, double y_gauss, double z_gauss) {
     gauss_[0] = x_gauss;
     gauss_[1] = y_gauss;
@@ -99,12 +95,11 @@ std::int16_t Hmc5883::counts(double gauss, unsigned gain_code) {
 }
 
 void Hmc5883::restart(double first_after_seconds) {
-    Scheduler& clock = board_.chip().clock();
-    clock.cancel(next_measurement_);
-    next_measurement_ = 0;
     const std::uint32_t mode = value(MODE) & OPERATING_MODE;
     if (mode == CONTINUOUS || mode == SINGLE)
-        next_measurement_ = clock.after(board_.chip().cycles(first_after_seconds), [this] { measure(); });
+        next_measurement_.start(first_after_seconds);
+    else
+        next_measurement_.stop();
 }
 
 // A gain written to CRB applies from the second measurement after the write.
@@ -121,7 +116,6 @@ void Hmc5883::measure() {
     } else {
         place(raw);
     }
-    next_measurement_ = 0;
     if (measuring_continuously()) {
         restart(1 / output_data_rate());
     } else {
@@ -137,13 +131,8 @@ void Hmc5883::place(const std::int16_t raw[3]) {
         at(static_cast<std::uint8_t>(DATA_X_HIGH + 2 * i + 1)).hw_write(word & 0xFF);
     }
     read_since_update_ = 0;
-    Scheduler& clock = board_.chip().clock();
     at(STATUS).hw_clear(READY);
-    clock.cancel(ready_again_);
-    ready_again_ = clock.after(board_.chip().cycles(READY_LOW_SECONDS), [this] {
-        ready_again_ = 0;
-        at(STATUS).hw_set(READY);
-    });
+    ready_again_.start(READY_LOW_SECONDS);
 }
 
 void Hmc5883::unlock() {

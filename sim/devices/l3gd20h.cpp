@@ -105,8 +105,6 @@ L3gd20h::L3gd20h(Board& board, std::string name, std::uint8_t address)
     };
 }
 
-L3gd20h::~L3gd20h() { board_.chip().clock().cancel(next_sample_); }
-
 void L3gd20h::set_rates(double x_dps, double y_dps, double z_dps) {
     rates_[0] = x_dps;
     rates_[1] = y_dps;
@@ -135,11 +133,11 @@ std::int16_t L3gd20h::counts(double dps, double sensitivity_mdps) {
 // A new data rate or power mode starts the sample clock again; the first sample comes one
 // period later.
 void L3gd20h::restart_sampling() {
-    Scheduler& clock = board_.chip().clock();
-    clock.cancel(next_sample_);
-    next_sample_ = 0;
     const double hz = output_data_rate();
-    if (hz > 0) next_sample_ = clock.after(board_.chip().cycles(1.0 / hz), [this] { sample(); });
+    if (hz > 0)
+        next_sample_.start(1.0 / hz);
+    else
+        next_sample_.stop();
 }
 
 // The output of an axis as its two registers hold it, low byte first unless BLE is set.
@@ -169,7 +167,6 @@ void L3gd20h::sample() {
     const long temperature = std::clamp(-std::lround(celsius_), -128L, 127L);
     at(OUT_TEMP).hw_write(static_cast<std::uint8_t>(temperature));
     run_interrupt_generator();
-    next_sample_ = 0;
     restart_sampling();
 }
 

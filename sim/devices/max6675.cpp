@@ -19,10 +19,8 @@ constexpr unsigned WORD_BITS = 16;
 
 Max6675::Max6675(Board& board, std::string name, Pin chip_select, Pin data_out)
     : SpiDevice(board, std::move(name), chip_select), data_out_(data_out) {
-    if (!selected()) start_conversion();  // converting from power-on
+    if (!selected()) conversion_.start(conversion_seconds_);  // converting from power-on
 }
-
-Max6675::~Max6675() { board_.chip().clock().cancel(conversion_); }
 
 // The converter reads 0 to 1023.75 °C. With the thermocouple open the temperature bits are
 // not valid; the model leaves the set temperature in them.
@@ -31,25 +29,19 @@ std::uint16_t Max6675::word(double celsius, bool probe_open) {
     return static_cast<std::uint16_t>(count << TEMPERATURE_SHIFT | (probe_open ? OPEN_THERMOCOUPLE : 0));
 }
 
-void Max6675::start_conversion() {
-    Scheduler& clock = board_.chip().clock();
-    clock.cancel(conversion_);
-    conversion_ = clock.after(board_.chip().cycles(conversion_seconds_), [this] {
-        conversion_ = 0;
-        ++conversions_;
-        result_ = word(celsius_, probe_open_);
-        start_conversion();  // converting on while chip select stays high
-    });
+void Max6675::end_conversion() {
+    ++conversions_;
+    result_ = word(celsius_, probe_open_);
+    conversion_.start(conversion_seconds_);  // converting on while chip select stays high
 }
 
 void Max6675::select() {
-    board_.chip().clock().cancel(conversion_);  // a conversion cut short leaves the last result
-    conversion_ = 0;
+    conversion_.stop();  // a conversion cut short leaves the last result
     shifting_ = result_;
     bits_out_ = 0;
 }
 
-void Max6675::deselect() { start_conversion(); }
+void Max6675::deselect() { conversion_.start(conversion_seconds_); }
 
 std::uint8_t Max6675::exchange(std::uint8_t, const SpiClock& clock) {
     if (!fitted_) return board_.pins().level(data_out_) ? 0xFF : 0x00;

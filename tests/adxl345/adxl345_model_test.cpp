@@ -5,43 +5,28 @@
 
 #include <set>
 
-#include "pic_32_bits_module_i2c.h"
-#include "pic_32_bits_module_io.h"
-#include "sim/board.h"
+#include "../common/i2c2_chip_test.h"
 #include "sim/devices/adxl345.h"
-#include "sim/i2c_bus.h"
 
 namespace {
 
 constexpr __u_int8 ACCEL = 0xA6;  // 0x53
 constexpr __u_int8 BW_RATE = 0x2C, POWER_CTL = 0x2D, INT_SOURCE = 0x30, DATA_FORMAT = 0x31, DATAX0 = 0x32;
 
-class Adxl345Model : public ::testing::Test {
+class Adxl345Model : public test::I2c2ChipTest {
 protected:
+    Adxl345Model() : I2c2ChipTest(sim::Part::PIC32MX220F032B, ACCEL) {}
     void SetUp() override {
-        board.set_time_budget(chip.cycles(40.0));
-        IO_set_all_ports_as_inputs();
-        I2C2_open(8);
-        I2C2_baud_rate(400);
+        I2c2ChipTest::SetUp();
+        open_bus(400);
     }
-    void write(__u_int8 address, __u_int8 value) {
-        ASSERT_EQ(I2C2_write_byte_to_external_device(ACCEL, address, value), 0) << std::hex << int(address);
-    }
-    __u_int8 read(__u_int8 address) {
-        __u_int8 value = 0;
-        EXPECT_EQ(I2C2_read_byte_from_external_device(ACCEL, address, &value), 0) << std::hex << int(address);
-        return value;
-    }
-    void wait(double seconds) { chip.clock().advance(chip.cycles(seconds)); }
     double samples_in(double seconds) {
         const std::uint64_t before = accel.samples();
         wait(seconds);
         return static_cast<double>(accel.samples() - before);
     }
 
-    sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
-    sim::Chip& chip = board.chip();
-    sim::Adxl345& accel = board.i2c(2).attach<sim::Adxl345>("ACCEL");
+    sim::Adxl345& accel = bus.attach<sim::Adxl345>("ACCEL");
 };
 
 TEST_F(Adxl345Model, PowersOnInStandbyWithTheDatasheetsRegisterValues) {

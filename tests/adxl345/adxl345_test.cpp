@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../common/register_frames.h"
+#include "../common/i2c2_chip_test.h"
 #include "adxl345.h"
-#include "pic_32_bits_module_io.h"
-#include "sim/board.h"
 #include "sim/devices/adxl345.h"
-#include "sim/i2c_bus.h"
 
 namespace {
 
@@ -20,18 +17,9 @@ using Frames = std::vector<std::string>;
 constexpr std::uint8_t CONTROL_BYTE = 0xA6;
 constexpr std::uint32_t I2C2BRG = 0xBF805140;
 
-class Adxl345Test : public ::testing::Test {
+class Adxl345Test : public test::I2c2ChipTest {
 protected:
-    void SetUp() override {
-        board.set_time_budget(chip.cycles(10.0));
-        IO_set_all_ports_as_inputs();  // SDA2 and SCL2 are analog pins after reset
-    }
-    Frames frames() const { return test::register_frames(bus.log(), CONTROL_BYTE); }
-    void wait(double seconds) { chip.clock().advance(chip.cycles(seconds)); }
-
-    sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
-    sim::Chip& chip = board.chip();
-    sim::I2cBus& bus = board.i2c(2);
+    Adxl345Test() : I2c2ChipTest(sim::Part::PIC32MX220F032B, CONTROL_BYTE) {}
 };
 
 class Adxl345OnModel : public Adxl345Test {

@@ -5,32 +5,20 @@
 
 #include <vector>
 
-#include "pic_32_bits_module_i2c.h"
-#include "pic_32_bits_module_io.h"
-#include "sim/board.h"
+#include "../common/i2c2_chip_test.h"
 #include "sim/devices/hmc5883.h"
-#include "sim/i2c_bus.h"
 
 namespace {
 
 constexpr __u_int8 MAG = 0x3C;  // 0x1E
 constexpr __u_int8 CRA = 0, CRB = 1, MODE = 2, X_HIGH = 3, Z_HIGH = 5, Y_HIGH = 7, STATUS = 9;
 
-class Hmc5883Model : public ::testing::Test {
+class Hmc5883Model : public test::I2c2ChipTest {
 protected:
+    Hmc5883Model() : I2c2ChipTest(sim::Part::PIC32MX220F032B, MAG) {}
     void SetUp() override {
-        board.set_time_budget(chip.cycles(60.0));
-        IO_set_all_ports_as_inputs();
-        I2C2_open(8);
-        I2C2_baud_rate(100);
-    }
-    void write(__u_int8 address, __u_int8 value) {
-        ASSERT_EQ(I2C2_write_byte_to_external_device(MAG, address, value), 0) << int(address);
-    }
-    __u_int8 read(__u_int8 address) {
-        __u_int8 value = 0;
-        EXPECT_EQ(I2C2_read_byte_from_external_device(MAG, address, &value), 0) << int(address);
-        return value;
+        I2c2ChipTest::SetUp();
+        open_bus(100);
     }
     __s_int16 axis(__u_int8 high_register) {
         const __u_int8 high = read(high_register);
@@ -39,11 +27,8 @@ protected:
     void read_all_data() {
         for (__u_int8 r = X_HIGH; r < X_HIGH + 6; ++r) read(r);
     }
-    void wait(double seconds) { chip.clock().advance(chip.cycles(seconds)); }
 
-    sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
-    sim::Chip& chip = board.chip();
-    sim::Hmc5883& compass = board.i2c(2).attach<sim::Hmc5883>("MAG");
+    sim::Hmc5883& compass = bus.attach<sim::Hmc5883>("MAG");
 };
 
 TEST_F(Hmc5883Model, PowersOnWithOneMeasurementThenIdles) {

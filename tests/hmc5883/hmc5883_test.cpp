@@ -6,13 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../common/register_frames.h"
+#include "../common/i2c2_chip_test.h"
 #include "hmc5883.h"
-#include "pic_32_bits_module_i2c.h"
-#include "pic_32_bits_module_io.h"
-#include "sim/board.h"
 #include "sim/devices/hmc5883.h"
-#include "sim/i2c_bus.h"
 
 namespace {
 
@@ -20,19 +16,13 @@ using Frames = std::vector<std::string>;
 
 constexpr std::uint8_t CONTROL_BYTE = 0x3C;
 
-class Hmc5883Test : public ::testing::Test {
+class Hmc5883Test : public test::I2c2ChipTest {
 protected:
+    Hmc5883Test() : I2c2ChipTest(sim::Part::PIC32MX220F032B, CONTROL_BYTE) {}
     void SetUp() override {
-        board.set_time_budget(chip.cycles(10.0));
+        I2c2ChipTest::SetUp();
         HMC5883_gain_value = 0;  // as after start-up, whatever an earlier test in this process left
-        IO_set_all_ports_as_inputs();  // SDA2 and SCL2 are analog pins after reset
     }
-    Frames frames() const { return test::register_frames(bus.log(), CONTROL_BYTE); }
-    void wait(double seconds) { chip.clock().advance(chip.cycles(seconds)); }
-
-    sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
-    sim::Chip& chip = board.chip();
-    sim::I2cBus& bus = board.i2c(2);
 };
 
 class Hmc5883OnModel : public Hmc5883Test {
@@ -45,8 +35,7 @@ class Hmc5883OnRegisters : public Hmc5883Test {
 protected:
     void SetUp() override {
         Hmc5883Test::SetUp();
-        I2C2_open(8);
-        I2C2_baud_rate(100);
+        open_bus(100);
     }
     void set(std::uint8_t high_register, std::uint8_t low_register, __s_int16 raw) {
         registers.reg(high_register) = static_cast<std::uint8_t>(static_cast<__u_int16>(raw) >> 8);

@@ -6,11 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pic_32_bits_module_i2c.h"
-#include "pic_32_bits_module_io.h"
-#include "sim/board.h"
+#include "../common/i2c2_chip_test.h"
 #include "sim/devices/l3gd20h.h"
-#include "sim/i2c_bus.h"
 
 namespace {
 
@@ -18,27 +15,15 @@ constexpr __u_int8 GYRO = 0xD4;  // 0x6A
 constexpr __u_int8 CTRL1 = 0x20, CTRL2 = 0x21, CTRL3 = 0x22, CTRL4 = 0x23, OUT_TEMP = 0x26, STATUS = 0x27,
                    OUT_X_L = 0x28, IG_CFG = 0x30, IG_SRC = 0x31, IG_THS_XH = 0x32, IG_DURATION = 0x38, LOW_ODR = 0x39;
 
-class L3gd20hModel : public ::testing::Test {
+class L3gd20hModel : public test::I2c2ChipTest {
 protected:
+    L3gd20hModel() : I2c2ChipTest(sim::Part::PIC32MX150F128B, GYRO) {}
     void SetUp() override {
-        board.set_time_budget(chip.cycles(20.0));
-        IO_set_all_ports_as_inputs();
-        I2C2_open(8);
-        I2C2_baud_rate(100);
+        I2c2ChipTest::SetUp();
+        open_bus(100);
     }
-    void write(__u_int8 address, __u_int8 value) {
-        ASSERT_EQ(I2C2_write_byte_to_external_device(GYRO, address, value), 0) << std::hex << int(address);
-    }
-    __u_int8 read(__u_int8 address) {
-        __u_int8 value = 0;
-        EXPECT_EQ(I2C2_read_byte_from_external_device(GYRO, address, &value), 0) << std::hex << int(address);
-        return value;
-    }
-    void wait(double seconds) { chip.clock().advance(chip.cycles(seconds)); }
 
-    sim::Board board{sim::Part::PIC32MX150F128B, 20'000'000};
-    sim::Chip& chip = board.chip();
-    sim::L3gd20h& gyro = board.i2c(2).attach<sim::L3gd20h>("GYRO", 0x6A);
+    sim::L3gd20h& gyro = bus.attach<sim::L3gd20h>("GYRO", 0x6A);
 };
 
 TEST_F(L3gd20hModel, PowersOnWithTheDatasheetsRegisterValuesAndIgnoresWritesToReadOnlyOnes) {

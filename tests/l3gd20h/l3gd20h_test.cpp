@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../common/register_frames.h"
+#include "../common/i2c2_chip_test.h"
 #include "l3gd20h.h"
-#include "pic_32_bits_module_io.h"
-#include "sim/board.h"
 #include "sim/devices/l3gd20h.h"
-#include "sim/i2c_bus.h"
 
 namespace {
 
@@ -20,25 +17,20 @@ using Frames = std::vector<std::string>;
 // SDO high: an address that is neither the examples' 0x6A nor the identity 0xD7.
 constexpr __u_int8 ADDRESS = 0x6B;
 
-class L3gd20hTest : public ::testing::Test {
+class L3gd20hTest : public test::I2c2ChipTest {
 protected:
+    L3gd20hTest() : I2c2ChipTest(sim::Part::PIC32MX150F128B, ADDRESS << 1) {}
     void SetUp() override {
-        board.set_time_budget(chip.cycles(10.0));
+        I2c2ChipTest::SetUp();
         // The module's state as after start-up, whatever an earlier test in this process left.
         L3GD20H_active_full_scale = L3GD20H_active_threshold_X = L3GD20H_active_threshold_Y =
             L3GD20H_active_threshold_Z = 0.0f;
-        IO_set_all_ports_as_inputs();  // SDA2 and SCL2 are analog pins after reset
     }
     void initialize() {
         L3GD20H_initialize(ADDRESS, 100);
         bus.clear_log();
     }
-    Frames frames() const { return test::register_frames(bus.log(), ADDRESS << 1); }
-    void wait(double seconds) { chip.clock().advance(chip.cycles(seconds)); }
 
-    sim::Board board{sim::Part::PIC32MX150F128B, 20'000'000};
-    sim::Chip& chip = board.chip();
-    sim::I2cBus& bus = board.i2c(2);
     sim::L3gd20h& gyro = bus.attach<sim::L3gd20h>("GYRO", ADDRESS);
 };
 

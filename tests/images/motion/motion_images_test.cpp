@@ -5,32 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "sim/devices/char_lcd.h"
-#include "sim/image_run.h"
+#include "../../common/image_screen.h"
 
 namespace {
 
-struct Screen {
-    sim::ImageRun run;
-    sim::LcdReport lcd;
-};
-
-Screen run(const std::string& image, const std::string& time, const std::vector<std::string>& script = {}) {
-    Screen s{sim::run_image(image, {.time = time, .script = script}), {}};
-    EXPECT_EQ(s.run.exit_code, 0) << s.run.text;
-    EXPECT_EQ(s.run.ended, "time budget") << s.run.text;
-    s.lcd = sim::LcdReport::from(s.run.text);
-    EXPECT_EQ(s.lcd.field("early"), "0") << "a byte came while the controller was busy\n" << s.run.text;
-    return s;
-}
-
-// A field of a chip's report line ("rate" -> "100").
-std::string field(const sim::ImageRun& run, const std::string& kind, const std::string& part, const std::string& key) {
-    for (const auto& r : run.lines(kind, part))
-        for (std::size_t i = 2; i + 1 < r.size(); ++i)
-            if (r[i] == key) return r[i + 1];
-    return "";
-}
+using test::Screen;
+constexpr auto run = test::run_on_display;
+constexpr auto field = test::report_field;
 
 TEST(GyroRateDemo, ShowsTheThreeRatesInWholeDegreesPerSecondAt245Dps) {
     const struct {

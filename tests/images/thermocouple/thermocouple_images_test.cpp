@@ -5,25 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "sim/devices/char_lcd.h"
-#include "sim/image_run.h"
+#include "../../common/image_screen.h"
 
 namespace {
 
 sim::ImageRun run(const std::string& time, const std::vector<std::string>& script) {
-    const sim::ImageRun r = sim::run_image("thermocouple_demo", {.time = time, .script = script});
-    EXPECT_EQ(r.exit_code, 0) << r.text;
-    EXPECT_EQ(r.ended, "time budget") << r.text;
-    EXPECT_EQ(sim::LcdReport::from(r.text).field("early"), "0") << r.text;
-    return r;
+    return test::run_on_display("thermocouple_demo", time, script).run;
 }
-
-std::string field(const sim::ImageRun& r, const std::string& kind, const std::string& part, const std::string& key) {
-    for (const auto& line : r.lines(kind, part))
-        for (std::size_t i = 2; i + 1 < line.size(); ++i)
-            if (line[i] == key) return line[i + 1];
-    return "";
-}
+constexpr auto field = test::report_field;
 
 TEST(ThermocoupleDemo, ShowsWholeDegreesOrAnErrorText) {
     const struct {

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "sim/devices/byte_register_map.h"
+#include "sim/devices/device_timer.h"
 
 namespace sim {
 
 class Adxl345 : public I2cByteRegisterDevice {
 public:
     Adxl345(Board& board, std::string name, std::uint8_t address = 0x53);
-    ~Adxl345() override;
 
     void set_acceleration(double x_g, double y_g, double z_g);
     // Samples a second: 0 in standby, the wake-up rate while asleep.
@@ -40,7 +40,7 @@ private:
     void place_sample();
 
     double g_[3] = {0, 0, 0};
-    Scheduler::Id next_sample_ = 0;
+    DeviceTimer next_sample_{board_.chip(), [this] { sample(); }};
     double period_seconds_ = 0;   // of the running sample clock, 0 when stopped
     bool holding_ = false;        // a read transaction is under way
     bool sample_waiting_ = false;  // taken while holding, placed at its end

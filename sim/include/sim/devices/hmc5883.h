@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "sim/devices/byte_register_map.h"
+#include "sim/devices/device_timer.h"
 
 namespace sim {
 
 class Hmc5883 : public I2cByteRegisterDevice {
 public:
     Hmc5883(Board& board, std::string name);
-    ~Hmc5883() override;
 
     void set_field(double x_gauss, double y_gauss, double z_gauss);
     double output_data_rate() const;  // of continuous mode, from configuration register A
@@ -44,7 +44,8 @@ private:
 
     double gauss_[3] = {0, 0, 0};
     unsigned gain_in_use_ = 1;         // the gain of the next measurement (CRB lags by one)
-    Scheduler::Id next_measurement_ = 0, ready_again_ = 0;
+    DeviceTimer next_measurement_{board_.chip(), [this] { measure(); }};
+    DeviceTimer ready_again_;  // RDY back after new data are in
     std::uint8_t read_since_update_ = 0;  // data registers read since new data was placed
     bool waiting_ = false;            // a measurement held back by the lock
     std::int16_t waiting_raw_[3] = {0, 0, 0};

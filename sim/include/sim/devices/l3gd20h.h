@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "sim/devices/byte_register_map.h"
+#include "sim/devices/device_timer.h"
 
 namespace sim {
 
 class L3gd20h : public I2cByteRegisterDevice {
 public:
     L3gd20h(Board& board, std::string name, std::uint8_t address = 0x6A);
-    ~L3gd20h() override;
 
     void set_rates(double x_dps, double y_dps, double z_dps);
     void set_celsius(double celsius) { celsius_ = celsius; }
@@ -53,7 +53,7 @@ private:
 
     double rates_[3] = {0, 0, 0};
     double celsius_ = 25.0;
-    Scheduler::Id next_sample_ = 0;
+    DeviceTimer next_sample_{board_.chip(), [this] { sample(); }};
     std::uint64_t samples_ = 0;
     // Interrupt generator 1.
     bool active_ = false;        // the combined event, after the duration

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/devices/device_timer.h"
 #include "sim/spi_bus.h"
 
 namespace sim {
@@ -27,7 +28,6 @@ namespace sim {
 class Max6675 : public SpiDevice {
 public:
     Max6675(Board& board, std::string name, Pin chip_select, Pin data_out);
-    ~Max6675() override;
 
     void set_celsius(double celsius) { celsius_ = celsius; }
     void set_probe_open(bool open) { probe_open_ = open; }
@@ -46,19 +46,19 @@ public:
     void report(std::ostream& out) const override;
 
 private:
-    void start_conversion();
+    void end_conversion();
 
     Pin data_out_;
     double celsius_ = 25.0;
     bool probe_open_ = false;
     bool fitted_ = true;
     double conversion_seconds_ = 0.17;
-    Scheduler::Id conversion_ = 0;
     std::uint16_t result_ = 0;    // of the last finished conversion (none yet: 0)
     std::uint16_t shifting_ = 0;  // the word going out in this frame
     unsigned bits_out_ = 0;
     int mode_ = -1;
     std::uint64_t conversions_ = 0, reads_ = 0;
+    DeviceTimer conversion_{board_.chip(), [this] { end_conversion(); }};
 };
 
 }  // namespace sim
