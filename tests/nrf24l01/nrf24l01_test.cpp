@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "norvo_delay.h"
 #include "radio_board.h"
 
@@ -188,6 +190,27 @@ TEST_F(Nrf24l01Driver, SentPacketIsAcknowledgedByTheListeningPeer) {
     EXPECT_EQ(NRF24L01_get_lost_packets(), 0);
     EXPECT_EQ(radio.tx_fifo_size(), 0u);
     EXPECT_EQ(radio.mode(), sim::Nrf24l01::Mode::standby_1);
+}
+
+TEST_F(Nrf24l01Driver, BusTimeOfASend) {
+    // At divisor 158 a byte takes 8 x 318 cycles: 127 us at 20 MHz.
+    const double byte_time = 8 * 318 / 20e6;
+    listen();
+    std::vector<sim::Cycles> falls;
+    board.pins().on_change(sim::pin("RA4"), [&](bool level, sim::Cycles at) {
+        if (!level) falls.push_back(at);
+    });
+    const sim::Cycles start = chip.now();
+    NRF24L01_send_data(packet_of({1}, 20));
+    const double total = chip.seconds(chip.now() - start);
+    // The payload command (CSN falls for the fifth time) holds CSN low for 21 bytes.
+    ASSERT_EQ(falls.size(), 6u);
+    ASSERT_EQ(csn_rises.size(), 6u);
+    const double payload = chip.seconds(csn_rises[4] - falls[4]);
+    EXPECT_NEAR(payload, 21 * byte_time, 0.1e-3);
+    // Four register exchanges of two bytes, the payload, the 1 ms pulse, the flush.
+    EXPECT_NEAR(total, 30 * byte_time + 1e-3, 0.3e-3);
+    std::printf("20-byte send: payload command %.3f ms, whole send %.3f ms\n", payload * 1e3, total * 1e3);
 }
 
 TEST_F(Nrf24l01Driver, UnacknowledgedPacketIsDroppedByTheFlushWithoutAFlag) {
