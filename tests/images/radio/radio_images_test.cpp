@@ -142,6 +142,21 @@ TEST(RadioTxrxDemo, ButtonsSendCommandPacketsAndBlinkRc9) {
     EXPECT_EQ(run.led("RC8").size(), 1u) << "RC8 stays off: nothing was received";
 }
 
+TEST(RadioTxrxDemo, AHeldButtonSendsOnePacketEveryPass) {
+    const sim::ImageRun run =
+        sim::run_image("radio_txrx_demo", {.time = "130ms", .script = {"10ms S2 press", "120ms S2 release"}});
+    const auto heard = air(run, "heard");
+    // A pass with a send: 1 ms listen, the 10 ms re-check, about 4.9 ms of send, the 5 ms blink.
+    ASSERT_GE(heard.size(), 4u) << run.text;
+    ASSERT_LE(heard.size(), 6u) << run.text;
+    for (std::size_t i = 1; i < heard.size(); ++i) {
+        EXPECT_EQ(payload_of(heard[i]).substr(0, 2), "02");
+        const double gap = std::stod(field(heard[i], "at")) - std::stod(field(heard[i - 1], "at"));
+        EXPECT_GT(gap, 0.020);
+        EXPECT_LT(gap, 0.024);
+    }
+}
+
 TEST(RadioTxrxDemo, APressShorterThanTheRecheckSendsNothing) {
     const sim::ImageRun run =
         sim::run_image("radio_txrx_demo", {.time = "60ms", .script = {"20ms S1 press", "25ms S1 release",
