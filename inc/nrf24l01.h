@@ -17,16 +17,6 @@ typedef struct {
     __u_int8 valid;        // not used by the driver
 } NRF24L01_packet;
 
-// Command bytes.
-#define NRF24L01_R_REGISTER 0x00
-#define NRF24L01_W_REGISTER 0x20
-#define NRF24L01_R_RX_PAYLOAD 0x61
-#define NRF24L01_W_TX_PAYLOAD 0xA0
-#define NRF24L01_FLUSH_TX 0xE1
-#define NRF24L01_FLUSH_RX 0xE2
-#define NRF24L01_REUSE_TX_PL 0xE3
-#define NRF24L01_NOP 0xFF
-
 // Pins, SPI1, both FIFOs flushed, packet format, channel, power and data rate. The chip is left
 // powered down with CE low.
 void NRF24L01_initialize(__u_int8 TX_channel, __u_int8 RF_power, __u_int8 bit_rate);

@@ -12,6 +12,10 @@
 
 namespace nrf24l01 {
 
+// Command bytes.
+constexpr __u_int8 R_REGISTER = 0x00, W_REGISTER = 0x20, R_RX_PAYLOAD = 0x61, W_TX_PAYLOAD = 0xA0, FLUSH_TX = 0xE1,
+                   FLUSH_RX = 0xE2, REUSE_TX_PL = 0xE3, NOP = 0xFF;
+
 // Registers.
 constexpr __u_int8 CONFIG = 0x00, EN_AA = 0x01, EN_RXADDR = 0x02, SETUP_AW = 0x03, SETUP_RETR = 0x04,
                    RF_CH = 0x05, RF_SETUP = 0x06, STATUS = 0x07, OBSERVE_TX = 0x08, CD = 0x09;
@@ -38,7 +42,7 @@ inline __u_int8 bounded(__u_int8 size, __u_int8 most) { return size > most ? mos
 // The two exchanges of a register read: the command, then the address again as the clock byte.
 __u_int8 read_register(__u_int8 register_address) {
     select();
-    (void)SPI1_write_read_byte(static_cast<__u_int8>(NRF24L01_R_REGISTER | register_address));
+    (void)SPI1_write_read_byte(static_cast<__u_int8>(R_REGISTER | register_address));
     const __u_int8 value = SPI1_write_read_byte(register_address);
     deselect();
     return value;
@@ -47,7 +51,7 @@ __u_int8 read_register(__u_int8 register_address) {
 // R_REGISTER and one byte clocked in with the module's read.
 __u_int8 read_counter(__u_int8 register_address) {
     select();
-    (void)SPI1_write_read_byte(static_cast<__u_int8>(NRF24L01_R_REGISTER | register_address));
+    (void)SPI1_write_read_byte(static_cast<__u_int8>(R_REGISTER | register_address));
     const __u_int8 value = SPI1_read_byte();
     deselect();
     return value;
@@ -62,7 +66,7 @@ void write_payload(const __u_int8* bytes, __u_int8 size) {
     NRF24L01_packet packet;
     for (__u_int8 i = 0; i < size; ++i) packet.payload[i] = bytes[i];
     packet.size = size;
-    NRF24L01_send_command(NRF24L01_W_TX_PAYLOAD, packet);
+    NRF24L01_send_command(W_TX_PAYLOAD, packet);
 }
 
 void ce_pulse_1ms() {
@@ -111,15 +115,15 @@ void NRF24L01_send_command(__u_int8 command, NRF24L01_packet packet) {
 void NRF24L01_flush_buffer(__u_int8 buffer) {
     NRF24L01_packet empty;
     empty.size = 0;
-    if (buffer == 1) NRF24L01_send_command(NRF24L01_FLUSH_TX, empty);
-    else if (buffer == 2) NRF24L01_send_command(NRF24L01_FLUSH_RX, empty);
+    if (buffer == 1) NRF24L01_send_command(FLUSH_TX, empty);
+    else if (buffer == 2) NRF24L01_send_command(FLUSH_RX, empty);
 }
 
 void NRF24L01_packet_format(__u_int8 ADDR_size, __u_int8 CRC_enable, __u_int8 CRC_size) {
     NRF24L01_packet width;
     width.payload[0] = static_cast<__u_int8>(ADDR_size & 3);
     width.size = 1;
-    NRF24L01_send_command(NRF24L01_W_REGISTER | SETUP_AW, width);
+    NRF24L01_send_command(W_REGISTER | SETUP_AW, width);
     __u_int8 config = read_register(CONFIG);
     if (CRC_enable == 8) config |= EN_CRC;
     else if (CRC_enable == 0xF7) config &= static_cast<__u_int8>(~EN_CRC);
@@ -132,8 +136,8 @@ __u_int8 NRF24L01_set_channel(__u_int8 channel) { return NRF24L01_set_register(R
 
 void NRF24L01_set_address(__u_int8 address_type, __u_int8* address, __u_int8 size) {
     __u_int8 command;
-    if (address_type == 0xF0) command = NRF24L01_W_REGISTER | TX_ADDR;
-    else if (address_type <= 5) command = static_cast<__u_int8>(NRF24L01_W_REGISTER | (RX_ADDR_P0 + address_type));
+    if (address_type == 0xF0) command = W_REGISTER | TX_ADDR;
+    else if (address_type <= 5) command = static_cast<__u_int8>(W_REGISTER | (RX_ADDR_P0 + address_type));
     else return;
     // P2 to P5 hold their least significant byte only; the others come from P1.
     if (address_type >= 2 && address_type <= 5) size = 1;
@@ -154,7 +158,7 @@ __u_int8 NRF24L01_get_register(__u_int8 register_address) { return read_register
 
 __u_int8 NRF24L01_set_register(__u_int8 register_address, __u_int8 data) {
     select();
-    const __u_int8 status = SPI1_write_read_byte(static_cast<__u_int8>(NRF24L01_W_REGISTER | register_address));
+    const __u_int8 status = SPI1_write_read_byte(static_cast<__u_int8>(W_REGISTER | register_address));
     SPI1_write_byte(data);
     deselect();
     return status;
@@ -168,7 +172,7 @@ void NRF24L01_set_bit_rate(__u_int8 bit_rate) { rewrite_rf_setup(0xF7, bit_rate)
 // with RX_DR as 0 clears TX_DS and MAX_RT and leaves RX_DR set; RX_P_NO tells an empty FIFO.
 __u_int8 NRF24L01_is_data_received(void) {
     select();
-    const __u_int8 status = SPI1_write_read_byte(NRF24L01_R_REGISTER | STATUS);
+    const __u_int8 status = SPI1_write_read_byte(R_REGISTER | STATUS);
     deselect();
     if (!(status & RX_DR)) return 7;
     NRF24L01_set_register(STATUS, static_cast<__u_int8>(status & ~RX_DR));
@@ -186,7 +190,7 @@ void NRF24L01_send_data(NRF24L01_packet packet) {
     NRF24L01_set_power_mode(16);
     NRF24L01_update_register_bit(CONFIG, PWR_UP_BIT, 1);
     NRF24L01_update_register_bit(CONFIG, PRIM_RX_BIT, 0);
-    NRF24L01_send_command(NRF24L01_W_TX_PAYLOAD, packet);
+    NRF24L01_send_command(W_TX_PAYLOAD, packet);
     ce_pulse_1ms();
     NRF24L01_flush_buffer(1);
 }
@@ -197,7 +201,7 @@ __u_int8* NRF24L01_get_address(__u_int8 register_address, __u_int8 size) {
     static __u_int8 address[ADDRESS_MAX];
     size = bounded(size, ADDRESS_MAX);
     select();
-    (void)SPI1_write_read_byte(static_cast<__u_int8>(NRF24L01_R_REGISTER | register_address));
+    (void)SPI1_write_read_byte(static_cast<__u_int8>(R_REGISTER | register_address));
     for (__u_int8 i = 0; i < size; ++i) address[i] = SPI1_write_read_byte(register_address);
     deselect();
     return address;
@@ -227,13 +231,13 @@ void NRF24L01_generate_carrier(__u_int8 status, __u_int8 carrier_CH) {
     NRF24L01_set_power_mode(0);
     NRF24L01_packet none;
     none.size = 0;
-    NRF24L01_send_command(NRF24L01_REUSE_TX_PL, none);
+    NRF24L01_send_command(REUSE_TX_PL, none);
 }
 
 __u_int8 NRF24L01_read_data(NRF24L01_packet* packet) {
     const __u_int8 size = bounded(packet->size, PAYLOAD_MAX);
     select();
-    const __u_int8 status = SPI1_write_read_byte(NRF24L01_R_RX_PAYLOAD);
+    const __u_int8 status = SPI1_write_read_byte(R_RX_PAYLOAD);
     for (__u_int8 i = 0; i < size; ++i) packet->payload[i] = SPI1_read_byte();
     deselect();
     return status;
@@ -243,7 +247,7 @@ __u_int8 NRF24L01_set_pipe(__u_int8 pipe, __u_int8 payload_byte) { return NRF24L
 
 __u_int8 NRF24L01_get_status(void) {
     select();
-    const __u_int8 status = SPI1_write_read_byte(NRF24L01_NOP);
+    const __u_int8 status = SPI1_write_read_byte(NOP);
     deselect();
     return status;
 }
