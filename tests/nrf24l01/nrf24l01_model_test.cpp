@@ -1,0 +1,257 @@
+// The nRF24L01 model against its datasheet, through raw SPI commands: power-on registers, STATUS
+// flags and IRQ, the FIFOs, the mode machine's timing, Enhanced ShockBurst retransmission and
+// duplicate detection, and which frames from the air reach a pipe.
+#include <gtest/gtest.h>
+
+#include "norvo_delay.h"
+#include "pic32mx_sfr.h"
+#include "pic_32_bits_module_spi.h"
+#include "radio_board.h"
+
+namespace {
+
+using radio_test::Bytes;
+using Mode = sim::Nrf24l01::Mode;
+
+class Nrf24l01Model : public radio_test::RadioBoard {
+protected:
+    void SetUp() override {
+        sfr::PORT_A.LAT.set(sfr::bit(4));
+        sfr::PORT_A.TRIS.clr(sfr::bit(4) | sfr::bit(10));  // CSN high, CE low
+        SPI1_mode(0);
+        SPI1_baudrate(4);  // 2 MHz
+        SPI1_open(1);
+    }
+    // One command with CSN low around it; the bytes clocked in.
+    Bytes cmd(const Bytes& mosi) {
+        Bytes miso;
+        sfr::PORT_A.LAT.clr(sfr::bit(4));
+        for (std::uint8_t b : mosi) miso.push_back(SPI1_write_read_byte(b));
+        sfr::PORT_A.LAT.set(sfr::bit(4));
+        return miso;
+    }
+    std::uint8_t read(std::uint8_t reg) { return cmd({reg, 0xFF})[1]; }
+    void write(std::uint8_t reg, std::uint8_t value) { cmd({static_cast<std::uint8_t>(0x20 | reg), value}); }
+    void set_ce(bool high) { high ? sfr::PORT_A.LAT.set(sfr::bit(10)) : sfr::PORT_A.LAT.clr(sfr::bit(10)); }
+    bool irq() { return board.pins().level(sim::pin("RC6")); }
+    // The examples' settings: three-byte address 01 02 03 on TX and pipe 0, 20-byte width, channel 10, 1 Mbit/s.
+    void configure() {
+        write(0x03, 0x01);
+        cmd({0x30, 1, 2, 3});
+        cmd({0x2A, 1, 2, 3});
+        write(0x11, 20);
+        write(0x05, 10);
+        write(0x06, 0x07);
+    }
+    void listen() {
+        configure();
+        write(0x00, 0x0B);  // CRC, PWR_UP, PRIM_RX
+        set_ce(true);
+        delay_ms(2);
+        ASSERT_EQ(radio.mode(), Mode::rx);
+    }
+    sim::RadioFrame frame(std::uint8_t first) const {
+        sim::RadioFrame f;
+        f.channel = 10;
+        f.address = {1, 2, 3};
+        f.crc_bytes = 1;
+        f.pid = 1;
+        f.payload.assign(20, first);
+        return f;
+    }
+};
+
+TEST_F(Nrf24l01Model, PowerOnRegisters) {
+    const std::pair<std::uint8_t, std::uint8_t> values[] = {
+        {0x00, 0x08}, {0x01, 0x3F}, {0x02, 0x03}, {0x03, 0x03}, {0x04, 0x03}, {0x05, 0x02}, {0x06, 0x0F},
+        {0x07, 0x0E}, {0x08, 0x00}, {0x09, 0x00}, {0x0C, 0xC3}, {0x0D, 0xC4}, {0x0E, 0xC5}, {0x0F, 0xC6},
+        {0x11, 0x00}, {0x16, 0x00}, {0x17, 0x11}, {0x1C, 0x00}, {0x1D, 0x00}};
+    for (auto [reg, value] : values) EXPECT_EQ(read(reg), value) << "register " << int(reg);
+    EXPECT_EQ(cmd({0x0A, 0, 0, 0, 0, 0, 0}), (Bytes{0x0E, 0xE7, 0xE7, 0xE7, 0xE7, 0xE7, 0x00}));
+    EXPECT_EQ(cmd({0x0B, 0, 0, 0, 0, 0}), (Bytes{0x0E, 0xC2, 0xC2, 0xC2, 0xC2, 0xC2}));
+    EXPECT_EQ(cmd({0x10, 0, 0, 0, 0, 0}), (Bytes{0x0E, 0xE7, 0xE7, 0xE7, 0xE7, 0xE7}));
+    EXPECT_EQ(radio.mode(), Mode::power_down);
+    EXPECT_TRUE(irq());
+}
+
+TEST_F(Nrf24l01Model, WritesKeepToWritableBitsAndCommandsCutShortDoNothing) {
+    write(0x05, 0xFF);
+    EXPECT_EQ(read(0x05), 0x7F);
+    write(0x08, 0xFF);
+    write(0x17, 0x00);
+    EXPECT_EQ(read(0x08), 0x00);
+    EXPECT_EQ(read(0x17), 0x11);
+    cmd({0x21});  // W_REGISTER EN_AA without a data byte
+    EXPECT_EQ(read(0x01), 0x3F);
+    EXPECT_EQ(cmd({0x07}), (Bytes{0x0E}));
+    EXPECT_EQ(cmd({0x25, 0x11, 0x22}), (Bytes{0x0E, 0x00, 0x00}));  // extra bytes ignored
+    EXPECT_EQ(read(0x05), 0x11);
+}
+
+TEST_F(Nrf24l01Model, PowerUpTakesOneAndAHalfMillisecondsAndReceiveModeAFurther130Microseconds) {
+    configure();
+    set_ce(true);
+    write(0x00, 0x0B);
+    const sim::Cycles start = chip.now();
+    EXPECT_EQ(radio.mode(), Mode::start_up);
+    while (radio.mode() == Mode::start_up) delay_us(10);
+    EXPECT_NEAR(chip.seconds(chip.now() - start), 1.5e-3, 15e-6);
+    EXPECT_EQ(radio.mode(), Mode::rx_settling);
+    while (radio.mode() == Mode::rx_settling) delay_us(5);
+    EXPECT_NEAR(chip.seconds(chip.now() - start), 1.63e-3, 20e-6);
+    EXPECT_EQ(radio.mode(), Mode::rx);
+    set_ce(false);
+    EXPECT_EQ(radio.mode(), Mode::standby_1);
+    write(0x00, 0x08);
+    EXPECT_EQ(radio.mode(), Mode::power_down);
+}
+
+TEST_F(Nrf24l01Model, TransmitFifoHoldsThreePackets) {
+    for (int i = 0; i < 4; ++i) cmd({0xA0, static_cast<std::uint8_t>(i)});
+    EXPECT_EQ(radio.tx_fifo_size(), 3u);
+    EXPECT_EQ(cmd({0xFF})[0], 0x0F);  // TX_FULL
+    EXPECT_EQ(read(0x17), 0x21);      // TX_FULL, RX_EMPTY
+    cmd({0xA0});                      // no data: nothing pushed
+    cmd({0xE1});
+    EXPECT_EQ(radio.tx_fifo_size(), 0u);
+    EXPECT_EQ(read(0x17), 0x11);
+}
+
+TEST_F(Nrf24l01Model, ReceiveFifoHoldsThreePacketsAndPopsOnCsnRise) {
+    listen();
+    for (std::uint8_t i = 1; i <= 3; ++i) {
+        sim::RadioFrame f = frame(i);
+        f.pid = i;
+        EXPECT_TRUE(radio.receive(f));
+    }
+    sim::RadioFrame fourth = frame(4);
+    fourth.pid = 0;
+    EXPECT_FALSE(radio.receive(fourth)) << "a full FIFO takes nothing and acknowledges nothing";
+    EXPECT_EQ(radio.refused(), 1u);
+    EXPECT_EQ(read(0x17), 0x12);  // TX_EMPTY, RX_FULL
+    EXPECT_EQ(cmd({0xFF})[0], 0x40);  // RX_DR, pipe 0
+    EXPECT_FALSE(irq());
+
+    Bytes got = cmd(Bytes(23, 0x61));
+    EXPECT_EQ(got[1], 1);
+    EXPECT_EQ(got[20], 1);
+    EXPECT_EQ(got[21], 0x00) << "bytes past the width read 0";
+    EXPECT_EQ(cmd({0x61, 0})[1], 2);
+    EXPECT_EQ(cmd({0x61})[0], 0x40) << "a read cut short after the command pops nothing";
+    EXPECT_EQ(cmd({0x61, 0})[1], 3);
+    EXPECT_EQ(cmd({0xFF})[0], 0x4E) << "FIFO empty: RX_P_NO 7, RX_DR still set";
+
+    write(0x07, 0x0F);  // read-only bits and flags written as 0
+    EXPECT_EQ(cmd({0xFF})[0], 0x4E);
+    write(0x07, 0x40);
+    EXPECT_EQ(cmd({0xFF})[0], 0x0E);
+    EXPECT_TRUE(irq());
+}
+
+TEST_F(Nrf24l01Model, IrqFollowsTheUnmaskedFlags) {
+    listen();
+    write(0x00, 0x4B);  // MASK_RX_DR
+    radio.receive(frame(1));
+    EXPECT_TRUE(irq());
+    write(0x00, 0x0B);
+    EXPECT_FALSE(irq());
+}
+
+TEST_F(Nrf24l01Model, OnlyMatchingFramesReachAPipe) {
+    listen();
+    struct Case {
+        const char* what;
+        void (*change)(sim::RadioFrame&);
+    };
+    const Case cases[] = {
+        {"channel", [](sim::RadioFrame& f) { f.channel = 11; }},
+        {"rate", [](sim::RadioFrame& f) { f.rate_kbps = 2000; }},
+        {"address", [](sim::RadioFrame& f) { f.address = {1, 2, 4}; }},
+        {"address width", [](sim::RadioFrame& f) { f.address = {1, 2, 3, 4, 5}; }},
+        {"crc", [](sim::RadioFrame& f) { f.crc_bytes = 2; }},
+        {"payload width", [](sim::RadioFrame& f) { f.payload.resize(19); }},
+    };
+    for (const Case& c : cases) {
+        sim::RadioFrame f = frame(9);
+        c.change(f);
+        EXPECT_FALSE(radio.receive(f)) << c.what;
+    }
+    EXPECT_EQ(radio.rx_fifo_size(), 0u);
+    // Pipe 1 (enabled at power-on) at C2 C2 C2 with width 0 is not in use.
+    sim::RadioFrame p1 = frame(9);
+    p1.address = {0xC2, 0xC2, 0xC2};
+    EXPECT_FALSE(radio.receive(p1));
+    write(0x12, 20);
+    EXPECT_TRUE(radio.receive(p1));
+    EXPECT_EQ(cmd({0xFF})[0], 0x42) << "RX_P_NO 1";
+}
+
+TEST_F(Nrf24l01Model, RetransmissionOfATakenPacketIsAcknowledgedButNotStoredTwice) {
+    listen();
+    EXPECT_TRUE(radio.receive(frame(5)));
+    EXPECT_TRUE(radio.receive(frame(5)));
+    EXPECT_EQ(radio.rx_fifo_size(), 1u);
+    sim::RadioFrame next = frame(5);
+    next.pid = 2;
+    EXPECT_TRUE(radio.receive(next));
+    EXPECT_EQ(radio.rx_fifo_size(), 2u);
+}
+
+TEST_F(Nrf24l01Model, UnacknowledgedPacketIsRetransmittedUntilMaxRtAndThenWaits) {
+    configure();
+    write(0x00, 0x0A);  // PWR_UP, transmit
+    delay_ms(2);
+    air.handle("listen", {"off"});
+    write(0x04, 0x13);  // ARD 500 us, ARC 3
+    cmd({0xA0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+    set_ce(true);
+    delay_ms(5);
+    ASSERT_EQ(air.heard().size(), 4u);
+    const double frame_time = air.heard()[0].frame.seconds();
+    EXPECT_NEAR(frame_time, (8 + 24 + 9 + 160 + 8) / 1e6, 1e-9);
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_NEAR(chip.seconds(air.heard()[i].frame.at - air.heard()[i - 1].frame.at), frame_time + 500e-6, 2e-6);
+    EXPECT_EQ(cmd({0xFF})[0] & 0x30, 0x10);  // MAX_RT
+    EXPECT_FALSE(irq());
+    EXPECT_EQ(read(0x08), 0x13);  // one lost packet, three retransmissions
+    EXPECT_EQ(radio.tx_fifo_size(), 1u) << "the packet stays";
+    delay_ms(5);
+    EXPECT_EQ(air.heard().size(), 4u) << "nothing is sent while MAX_RT is set";
+
+    air.handle("listen", {"on"});
+    write(0x07, 0x10);
+    delay_ms(2);
+    ASSERT_EQ(air.heard().size(), 5u);
+    EXPECT_TRUE(air.heard()[4].acknowledged);
+    EXPECT_EQ(cmd({0xFF})[0] & 0x30, 0x20);  // TX_DS
+    EXPECT_EQ(read(0x08), 0x10);
+    EXPECT_EQ(radio.tx_fifo_size(), 0u);
+    write(0x05, 10);
+    EXPECT_EQ(read(0x08), 0x00) << "writing RF_CH restarts the lost-packet count";
+}
+
+TEST_F(Nrf24l01Model, WithoutAutoAcknowledgeAPacketCountsAsSentAtTheEndOfItsFrame) {
+    configure();
+    write(0x01, 0x00);
+    write(0x00, 0x0A);
+    delay_ms(2);
+    air.handle("listen", {"off"});
+    cmd({0xA0, 1});
+    set_ce(true);
+    delay_us(20);
+    set_ce(false);  // a short pulse still sends the packet
+    delay_ms(1);
+    ASSERT_EQ(air.heard().size(), 1u);
+    EXPECT_EQ(air.heard()[0].frame.crc_bytes, 1) << "EN_CRC set in CONFIG";
+    EXPECT_EQ(cmd({0xFF})[0] & 0x30, 0x20);
+    EXPECT_EQ(radio.mode(), Mode::standby_1);
+}
+
+TEST_F(Nrf24l01Model, RejectsAnSpiModeOtherThanZero) {
+    SPI1_close();
+    SPI1_mode(1);
+    SPI1_open(1);
+    EXPECT_THROW(cmd({0xFF}), sim::Stop);
+}
+
+}  // namespace
