@@ -2,7 +2,6 @@
 // and alarm 0, one register per I2C2 transaction.
 #include "mcp7940.h"
 #include "norvo_delay.h"
-#include "pic_32_bits_module_i2c.h"
 #include "rtcc_common.inc"
 
 namespace mcp7940 {
@@ -21,26 +20,15 @@ constexpr __u_int8 ALMxIF = 0x08;    // ALMxWKDAY: the alarm has matched
 
 // The fields of the API in the order of rtcc_common::Field: their registers, and the bits their
 // getters keep (the others are ST, the 12-hour selector, the leap-year flag or unimplemented).
-struct FieldRegister {
-    __u_int8 reg, bits;
-};
-constexpr FieldRegister fields[] = {{RTCSEC, 0x7F}, {RTCMIN, 0x7F}, {RTCHOUR, 0x3F},
-                                    {RTCDATE, 0x3F}, {RTCMTH, 0x1F}, {RTCYEAR, 0xFF}};
+constexpr rtcc_common::FieldRegister fields[] = {{RTCSEC, 0x7F}, {RTCMIN, 0x7F}, {RTCHOUR, 0x3F},
+                                                 {RTCDATE, 0x3F}, {RTCMTH, 0x1F}, {RTCYEAR, 0xFF}};
 
 static __s_int8 write_register(__u_int8 register_address, __u_int8 value) {
-    return I2C2_write_byte_to_external_device(control_byte, register_address, value);
+    return rtcc_common::write_register(control_byte, register_address, value);
 }
 
-// A failed read leaves the byte at 0.
 static __s_int8 read_register(__u_int8 register_address, __u_int8* value) {
-    *value = 0;
-    return I2C2_read_byte_from_external_device(control_byte, register_address, value);
-}
-
-static __u_int8 get(rtcc_common::Field field) {
-    __u_int8 value;
-    (void)rtcc_driver::read_field(field, &value);
-    return value;
+    return rtcc_common::read_register(control_byte, register_address, value);
 }
 
 // Read-modify-write: keep the bits of `keep`, OR in `set`; written also after a failed read.
@@ -62,12 +50,11 @@ static __s_int8 set_alarm(__u_int8 register_address, __u_int8 value, __u_int8 al
 }  // namespace mcp7940
 
 __s_int8 rtcc_driver::read_field(rtcc_common::Field field, __u_int8* value) {
-    const __s_int8 status = mcp7940::read_register(mcp7940::fields[field].reg, value);
-    *value &= mcp7940::fields[field].bits;
-    return status;
+    return rtcc_common::read_field_register(mcp7940::control_byte, mcp7940::fields[field], value);
 }
 
 using namespace mcp7940;
+using rtcc_common::get;
 
 void RTCC_initialize(__u_int16 baud_rate_KHz) {
     I2C2_open(8);
@@ -102,11 +89,7 @@ __s_int8 RTCC_enable_alarm_interrupt(void) { return update(CONTROL, 0xFF, ALM0EN
 __s_int8 RTCC_disable_alarm_interrupt(void) { return update(CONTROL, static_cast<__u_int8>(~ALM0EN), 0); }
 
 __u_int8 RTCC_is_alarm_ON(void) {
-    __u_int8 alarm0;
-    (void)read_register(ALM0WKDAY, &alarm0);
-    if ((alarm0 & ALMxIF) == 0) return 0;
-    // The flag read is the read of the read-modify-write that clears it.
-    (void)write_register(ALM0WKDAY, static_cast<__u_int8>(alarm0 & ~ALMxIF));
+    if (!rtcc_common::take_flag(control_byte, ALM0WKDAY, ALMxIF)) return 0;
     (void)update(ALM1WKDAY, static_cast<__u_int8>(~ALMxIF), 0);
     return 1;
 }
