@@ -16,8 +16,9 @@ constexpr __u_int8 Seconds = 0x00, Minutes = 0x01, Hours = 0x02, Date = 0x04, Mo
 constexpr __u_int8 A1IE = 0x01;  // Control: alarm 1 drives the interrupt pin
 constexpr __u_int8 A1F = 0x01;   // Status: alarm 1 has matched
 
-// The fields of the API in the order of rtcc_common::Field: their registers, and the bits their
-// getters keep (the others are the 12-hour selector, the century bit or read as 0).
+// The fields of the API in the order of rtcc_common::Field: the registers their setters write and
+// their getters read, and the bits the getters keep (the others are the 12-hour selector, the
+// century bit or read as 0).
 constexpr rtcc_common::FieldRegister fields[] = {{Seconds, 0x7F}, {Minutes, 0x7F},       {Hours, 0x3F},
                                                  {Date, 0x3F},    {Month_Century, 0x1F}, {Year, 0xFF}};
 
@@ -31,31 +32,20 @@ static __s_int8 set_alarm(__u_int8 register_address, __u_int8 value, __u_int8 al
 
 }  // namespace ds1337
 
+__s_int8 rtcc_driver::write_field(rtcc_common::Field field, __u_int8 value) {
+    return ds1337::write_register(ds1337::fields[field].reg, value);
+}
+
 __s_int8 rtcc_driver::read_field(rtcc_common::Field field, __u_int8* value) {
     return rtcc_common::read_field_register(ds1337::control_byte, ds1337::fields[field], value);
 }
 
 using namespace ds1337;
-using rtcc_common::get;
 
 void RTCC_initialize(__u_int16 baud_rate_KHz) {
-    I2C2_open(8);
-    I2C2_baud_rate(baud_rate_KHz);
+    rtcc_common::open_bus(baud_rate_KHz);
     delay_ms(500);  // the crystal's start-up after power-on
 }
-
-__s_int8 RTCC_set_seconds(__u_int8 seconds) { return write_register(Seconds, seconds); }
-__u_int8 RTCC_get_seconds(void) { return get(rtcc_common::seconds); }
-__s_int8 RTCC_set_minutes(__u_int8 minutes) { return write_register(Minutes, minutes); }
-__u_int8 RTCC_get_minutes(void) { return get(rtcc_common::minutes); }
-__s_int8 RTCC_set_hours(__u_int8 hours) { return write_register(Hours, hours); }
-__u_int8 RTCC_get_hours(void) { return get(rtcc_common::hours); }
-__s_int8 RTCC_set_days(__u_int8 days) { return write_register(Date, days); }
-__u_int8 RTCC_get_days(void) { return get(rtcc_common::days); }
-__s_int8 RTCC_set_months(__u_int8 months) { return write_register(Month_Century, months); }
-__u_int8 RTCC_get_months(void) { return get(rtcc_common::months); }
-__s_int8 RTCC_set_years(__u_int8 years) { return write_register(Year, years); }
-__u_int8 RTCC_get_years(void) { return get(rtcc_common::years); }
 
 __s_int8 RTCC_set_seconds_alarm(__u_int8 seconds, __u_int8 alarm_enable) { return set_alarm(Alarm1_Seconds, seconds, alarm_enable); }
 __s_int8 RTCC_set_minutes_alarm(__u_int8 minutes, __u_int8 alarm_enable) { return set_alarm(Alarm1_Minutes, minutes, alarm_enable); }

@@ -18,8 +18,9 @@ constexpr __u_int8 ALM0EN = 0x10;    // CONTROL: alarm 0 on
 constexpr __u_int8 ALM0MSK0 = 0x10;  // ALMxWKDAY: lowest bit of the match condition
 constexpr __u_int8 ALMxIF = 0x08;    // ALMxWKDAY: the alarm has matched
 
-// The fields of the API in the order of rtcc_common::Field: their registers, and the bits their
-// getters keep (the others are ST, the 12-hour selector, the leap-year flag or unimplemented).
+// The fields of the API in the order of rtcc_common::Field: the registers their setters write and
+// their getters read, and the bits the getters keep (the others are ST, the 12-hour selector, the
+// leap-year flag or unimplemented).
 constexpr rtcc_common::FieldRegister fields[] = {{RTCSEC, 0x7F}, {RTCMIN, 0x7F}, {RTCHOUR, 0x3F},
                                                  {RTCDATE, 0x3F}, {RTCMTH, 0x1F}, {RTCYEAR, 0xFF}};
 
@@ -49,16 +50,20 @@ static __s_int8 set_alarm(__u_int8 register_address, __u_int8 value, __u_int8 al
 
 }  // namespace mcp7940
 
+// Every seconds write keeps the oscillator running (ST set).
+__s_int8 rtcc_driver::write_field(rtcc_common::Field field, __u_int8 value) {
+    const __u_int8 st = field == rtcc_common::seconds ? mcp7940::ST : 0;
+    return mcp7940::write_register(mcp7940::fields[field].reg, static_cast<__u_int8>(value | st));
+}
+
 __s_int8 rtcc_driver::read_field(rtcc_common::Field field, __u_int8* value) {
     return rtcc_common::read_field_register(mcp7940::control_byte, mcp7940::fields[field], value);
 }
 
 using namespace mcp7940;
-using rtcc_common::get;
 
 void RTCC_initialize(__u_int16 baud_rate_KHz) {
-    I2C2_open(8);
-    I2C2_baud_rate(baud_rate_KHz);
+    rtcc_common::open_bus(baud_rate_KHz);
     RTCC_start_oscillator();
 }
 
@@ -66,19 +71,6 @@ void RTCC_start_oscillator(void) {
     (void)RTCC_set_seconds(0x00);
     delay_ms(1500);  // the crystal's start-up; OSCRUN is not polled
 }
-
-__s_int8 RTCC_set_seconds(__u_int8 seconds) { return write_register(RTCSEC, static_cast<__u_int8>(seconds | ST)); }
-__u_int8 RTCC_get_seconds(void) { return get(rtcc_common::seconds); }
-__s_int8 RTCC_set_minutes(__u_int8 minutes) { return write_register(RTCMIN, minutes); }
-__u_int8 RTCC_get_minutes(void) { return get(rtcc_common::minutes); }
-__s_int8 RTCC_set_hours(__u_int8 hours) { return write_register(RTCHOUR, hours); }
-__u_int8 RTCC_get_hours(void) { return get(rtcc_common::hours); }
-__s_int8 RTCC_set_days(__u_int8 days) { return write_register(RTCDATE, days); }
-__u_int8 RTCC_get_days(void) { return get(rtcc_common::days); }
-__s_int8 RTCC_set_months(__u_int8 months) { return write_register(RTCMTH, months); }
-__u_int8 RTCC_get_months(void) { return get(rtcc_common::months); }
-__s_int8 RTCC_set_years(__u_int8 years) { return write_register(RTCYEAR, years); }
-__u_int8 RTCC_get_years(void) { return get(rtcc_common::years); }
 
 __s_int8 RTCC_set_seconds_alarm(__u_int8 seconds, __u_int8 alarm_enable) { return set_alarm(ALM0SEC, seconds, alarm_enable); }
 __s_int8 RTCC_set_minutes_alarm(__u_int8 minutes, __u_int8 alarm_enable) { return set_alarm(ALM0MIN, minutes, alarm_enable); }

@@ -16,8 +16,8 @@ constexpr __u_int8 Control_status_2 = 0x01, VL_seconds = 0x02, Minutes = 0x03, H
 constexpr __u_int8 AF = 0x08;   // Control_status_2: the alarm has matched
 constexpr __u_int8 AIE = 0x02;  // Control_status_2: the alarm drives the INT pin
 
-// The fields of the API in the order of rtcc_common::Field: their registers, and the bits their
-// getters keep (the others are VL, the century bit or unused).
+// The fields of the API in the order of rtcc_common::Field: the registers their setters write and
+// their getters read, and the bits the getters keep (the others are VL, the century bit or unused).
 constexpr rtcc_common::FieldRegister fields[] = {{VL_seconds, 0x7F}, {Minutes, 0x7F},        {Hours, 0x3F},
                                                  {Days, 0x3F},       {Century_months, 0x1F}, {Years, 0xFF}};
 
@@ -31,31 +31,20 @@ static __s_int8 set_alarm(__u_int8 register_address, __u_int8 value, __u_int8 al
 
 }  // namespace pcf8563
 
+__s_int8 rtcc_driver::write_field(rtcc_common::Field field, __u_int8 value) {
+    return pcf8563::write_register(pcf8563::fields[field].reg, value);
+}
+
 __s_int8 rtcc_driver::read_field(rtcc_common::Field field, __u_int8* value) {
     return rtcc_common::read_field_register(pcf8563::control_byte, pcf8563::fields[field], value);
 }
 
 using namespace pcf8563;
-using rtcc_common::get;
 
 void RTCC_initialize(__u_int16 baud_rate_KHz) {
-    I2C2_open(8);
-    I2C2_baud_rate(baud_rate_KHz);
+    rtcc_common::open_bus(baud_rate_KHz);
     delay_ms(500);  // the crystal's start-up after power-on
 }
-
-__s_int8 RTCC_set_seconds(__u_int8 seconds) { return write_register(VL_seconds, seconds); }
-__u_int8 RTCC_get_seconds(void) { return get(rtcc_common::seconds); }
-__s_int8 RTCC_set_minutes(__u_int8 minutes) { return write_register(Minutes, minutes); }
-__u_int8 RTCC_get_minutes(void) { return get(rtcc_common::minutes); }
-__s_int8 RTCC_set_hours(__u_int8 hours) { return write_register(Hours, hours); }
-__u_int8 RTCC_get_hours(void) { return get(rtcc_common::hours); }
-__s_int8 RTCC_set_days(__u_int8 days) { return write_register(Days, days); }
-__u_int8 RTCC_get_days(void) { return get(rtcc_common::days); }
-__s_int8 RTCC_set_months(__u_int8 months) { return write_register(Century_months, months); }
-__u_int8 RTCC_get_months(void) { return get(rtcc_common::months); }
-__s_int8 RTCC_set_years(__u_int8 years) { return write_register(Years, years); }
-__u_int8 RTCC_get_years(void) { return get(rtcc_common::years); }
 
 __s_int8 RTCC_set_day_of_the_week(__u_int8 day_of_the_week) { return write_register(Weekdays, day_of_the_week); }
 

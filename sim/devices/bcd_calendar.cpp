@@ -41,6 +41,12 @@ bool count_hour(Register& hour) {
     return was_pm;
 }
 
+bool count_date(Register& date, Register& month, Register& year) {
+    if (!count(date, 0x3F, 0x01, last_day(month.value() & 0x1F, static_cast<std::uint8_t>(year.value())))) return false;
+    if (!count(month, 0x1F, 0x01, 0x12)) return false;
+    return count(year, 0xFF, 0x00, 0x99);
+}
+
 std::string calendar_text(std::uint8_t years, std::uint8_t months, std::uint8_t date, std::uint8_t hour,
                           std::uint8_t minutes, std::uint8_t seconds) {
     const bool h12 = hour & H12;
@@ -51,3 +57,21 @@ std::string calendar_text(std::uint8_t years, std::uint8_t months, std::uint8_t 
 }
 
 }  // namespace sim::bcd
+
+namespace sim {
+
+void SecondBeat::start() {
+    stop();
+    running_ = true;
+    pending_ = chip_.clock().after(chip_.cycles(1.0), [this] {
+        second_();
+        if (running_) start();
+    });
+}
+
+void SecondBeat::stop() {
+    chip_.clock().cancel(pending_);
+    running_ = false;
+}
+
+}  // namespace sim

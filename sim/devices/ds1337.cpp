@@ -50,49 +50,37 @@ const std::vector<RegisterSpec> register_map = {
 
 }  // namespace
 
-Ds1337::Ds1337(Board& board, std::string name) : I2cMappedDevice(board, std::move(name), bus_address, register_map) {
+Ds1337::Ds1337(Board& board, std::string name)
+    : I2cMappedDevice(board, std::move(name), bus_address, register_map), beat_(board.chip(), [this] { second(); }) {
     // A seconds write resets the countdown chain: the next second comes 1 s later.
     at(SECONDS).on_write = [this](std::uint32_t, std::uint32_t) {
-        if (!running()) return;
-        board_.chip().clock().cancel(pending_);
-        schedule_tick();
+        if (beat_.running()) beat_.start();
     };
     at(CONTROL).on_write = [this](std::uint32_t old_value, std::uint32_t value) {
         if (!((old_value ^ value) & EOSC)) return;
-        board_.chip().clock().cancel(pending_);
-        if (value & EOSC)
+        if (value & EOSC) {
+            beat_.stop();
             at(STATUS).hw_set(OSF);
-        else
-            schedule_tick();
+        } else {
+            beat_.start();
+        }
     };
-    schedule_tick();
+    beat_.start();
 }
 
-Ds1337::~Ds1337() { board_.chip().clock().cancel(pending_); }
-
-bool Ds1337::running() const { return !(value(CONTROL) & EOSC); }
-
-void Ds1337::schedule_tick() {
-    pending_ = board_.chip().clock().after(board_.chip().cycles(1.0), [this] { tick(); });
-}
+bool Ds1337::running() const { return beat_.running(); }
 
 // One second: the counters carry from the seconds up to the year, then both alarms compare
 // (alarm 2 has no seconds register: it matches at second 00).
-void Ds1337::tick() {
-    if (count(at(SECONDS), 0x7F, 0x00, 0x59) && count(at(MINUTES), 0x7F, 0x00, 0x59) && bcd::count_hour(at(HOURS)))
-        next_day();
+void Ds1337::second() {
+    if (count(at(SECONDS), 0x7F, 0x00, 0x59) && count(at(MINUTES), 0x7F, 0x00, 0x59) && bcd::count_hour(at(HOURS))) {
+        count(at(DAY), 0x07, 0x01, 0x07);
+        if (bcd::count_date(at(DATE), at(MONTH), at(YEAR))) at(MONTH).hw_write(value(MONTH) ^ CENTURY);
+    }
     if (matches(A1_SECONDS, SECONDS) && matches(A1_MINUTES, MINUTES) && matches(A1_HOURS, HOURS) && day_matches(A1_DAY))
         at(STATUS).hw_set(A1F);
     if (value(SECONDS) == 0x00 && matches(A2_MINUTES, MINUTES) && matches(A2_HOURS, HOURS) && day_matches(A2_DAY))
         at(STATUS).hw_set(A2F);
-    schedule_tick();
-}
-
-void Ds1337::next_day() {
-    count(at(DAY), 0x07, 0x01, 0x07);
-    if (!count(at(DATE), 0x3F, 0x01, bcd::last_day(value(MONTH) & 0x1F, value(YEAR)))) return;
-    if (!count(at(MONTH), 0x1F, 0x01, 0x12)) return;
-    if (count(at(YEAR), 0xFF, 0x00, 0x99)) at(MONTH).hw_write(value(MONTH) ^ CENTURY);
 }
 
 // A field with its mask bit set takes no part; otherwise it equals the time's (the hours with
@@ -118,8 +106,7 @@ void Ds1337::set_clock(int year, int month, int day, int hours, int minutes, int
     at(SECONDS).hw_write(to_bcd(seconds));
     at(CONTROL).hw_clear(EOSC);
     at(STATUS).hw_clear(OSF);
-    board_.chip().clock().cancel(pending_);
-    schedule_tick();
+    beat_.start();
 }
 
 std::string Ds1337::calendar() const {

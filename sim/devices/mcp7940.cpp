@@ -66,7 +66,8 @@ std::vector<RegisterSpec> register_map() {
 
 }  // namespace
 
-Mcp7940::Mcp7940(Board& board, std::string name) : I2cMappedDevice(board, std::move(name), bus_address, register_map()) {
+Mcp7940::Mcp7940(Board& board, std::string name)
+    : I2cMappedDevice(board, std::move(name), bus_address, register_map()), beat_(board.chip(), [this] { second(); }) {
     at(RTCSEC).on_write = [this](std::uint32_t old_value, std::uint32_t value) {
         if (!((old_value ^ value) & ST)) return;
         if (value & ST)
@@ -94,36 +95,26 @@ void Mcp7940::start_oscillator() {
     pending_ = clock.after(board_.chip().cycles(start_time_), [this] {
         oscillator_ = Oscillator::running;
         at(RTCWKDAY).hw_set(OSCRUN);
-        schedule_tick();
+        beat_.start();
     });
 }
 
 // The oscillator stops at once, and with it the count and OSCRUN.
 void Mcp7940::stop_oscillator() {
     board_.chip().clock().cancel(pending_);
+    beat_.stop();
     oscillator_ = Oscillator::stopped;
     at(RTCWKDAY).hw_clear(OSCRUN);
 }
 
-void Mcp7940::schedule_tick() {
-    pending_ = board_.chip().clock().after(board_.chip().cycles(1.0), [this] { tick(); });
-}
-
 // One second: the counters carry from the seconds up to the year, then the alarms compare.
-void Mcp7940::tick() {
-    if (count(at(RTCSEC), 0x7F, 0x00, 0x59) && count(at(RTCMIN), 0x7F, 0x00, 0x59)) {
-        if (bcd::count_hour(at(RTCHOUR))) next_day();
+void Mcp7940::second() {
+    if (count(at(RTCSEC), 0x7F, 0x00, 0x59) && count(at(RTCMIN), 0x7F, 0x00, 0x59) && bcd::count_hour(at(RTCHOUR))) {
+        count(at(RTCWKDAY), 0x07, 0x01, 0x07);
+        bcd::count_date(at(RTCDATE), at(RTCMTH), at(RTCYEAR));
+        update_leap_year();
     }
     compare_alarms();
-    schedule_tick();
-}
-
-void Mcp7940::next_day() {
-    count(at(RTCWKDAY), 0x07, 0x01, 0x07);
-    if (!count(at(RTCDATE), 0x3F, 0x01, bcd::last_day(value(RTCMTH) & 0x1F, value(RTCYEAR)))) return;
-    if (!count(at(RTCMTH), 0x1F, 0x01, 0x12)) return;
-    count(at(RTCYEAR), 0xFF, 0x00, 0x99);
-    update_leap_year();
 }
 
 void Mcp7940::update_leap_year() { at(RTCMTH).hw_assign(LPYR, from_bcd(value(RTCYEAR)) % 4 == 0); }
@@ -170,7 +161,7 @@ void Mcp7940::set_clock(int year, int month, int day, int hours, int minutes, in
     if (running) {
         oscillator_ = Oscillator::running;
         at(RTCWKDAY).hw_set(OSCRUN);
-        schedule_tick();
+        beat_.start();
     }
 }
 

@@ -50,7 +50,8 @@ const std::vector<RegisterSpec> register_map = {
 
 }  // namespace
 
-Pcf8563::Pcf8563(Board& board, std::string name) : I2cMappedDevice(board, std::move(name), bus_address, register_map) {
+Pcf8563::Pcf8563(Board& board, std::string name)
+    : I2cMappedDevice(board, std::move(name), bus_address, register_map), beat_(board.chip(), [this] { second(); }) {
     // The unused bits of the time and alarm registers read as 1.
     for (std::uint8_t a = VL_SECONDS; a <= WEEKDAY_ALARM; ++a) {
         const std::uint8_t unused = static_cast<std::uint8_t>(~at(a).spec().writable);
@@ -59,37 +60,27 @@ Pcf8563::Pcf8563(Board& board, std::string name) : I2cMappedDevice(board, std::m
     // STOP freezes the count and resets the divider: the next second comes 1 s after it clears.
     at(CONTROL_STATUS_1).on_write = [this](std::uint32_t old_value, std::uint32_t value) {
         if (!((old_value ^ value) & STOP)) return;
-        board_.chip().clock().cancel(pending_);
-        if (!(value & STOP)) schedule_tick();
+        if (value & STOP)
+            beat_.stop();
+        else
+            beat_.start();
     };
-    schedule_tick();
+    beat_.start();
 }
 
-Pcf8563::~Pcf8563() { board_.chip().clock().cancel(pending_); }
-
-bool Pcf8563::running() const { return !(value(CONTROL_STATUS_1) & STOP); }
-
-void Pcf8563::schedule_tick() {
-    pending_ = board_.chip().clock().after(board_.chip().cycles(1.0), [this] { tick(); });
-}
+bool Pcf8563::running() const { return beat_.running(); }
 
 // One second: the counters carry from the seconds up to the year (VL, C and the unused bits
 // stay), then the alarm compares.
-void Pcf8563::tick() {
+void Pcf8563::second() {
     if (count(at(VL_SECONDS), 0x7F, 0x00, 0x59) && count(at(MINUTES), 0x7F, 0x00, 0x59) &&
-        count(at(HOURS), 0x3F, 0x00, 0x23))
-        next_day();
+        count(at(HOURS), 0x3F, 0x00, 0x23)) {
+        count(at(WEEKDAYS), 0x07, 0x00, 0x06);
+        if (bcd::count_date(at(DAYS), at(CENTURY_MONTHS), at(YEARS))) at(CENTURY_MONTHS).hw_write(value(CENTURY_MONTHS) ^ C);
+    }
     const bool now = alarm_matches();
     if (now && !matching_) at(CONTROL_STATUS_2).hw_set(AF);
     matching_ = now;
-    schedule_tick();
-}
-
-void Pcf8563::next_day() {
-    count(at(WEEKDAYS), 0x07, 0x00, 0x06);
-    if (!count(at(DAYS), 0x3F, 0x01, bcd::last_day(value(CENTURY_MONTHS) & 0x1F, value(YEARS)))) return;
-    if (!count(at(CENTURY_MONTHS), 0x1F, 0x01, 0x12)) return;
-    if (count(at(YEARS), 0xFF, 0x00, 0x99)) at(CENTURY_MONTHS).hw_write(value(CENTURY_MONTHS) ^ C);
 }
 
 // Every field whose AE bit is 0 equals the time; with none enabled there is no alarm.
@@ -116,8 +107,7 @@ void Pcf8563::set_clock(int year, int month, int day, int hours, int minutes, in
     at(MINUTES).hw_write(to_bcd(minutes));
     at(VL_SECONDS).hw_write(to_bcd(seconds));
     at(CONTROL_STATUS_1).hw_clear(STOP);
-    board_.chip().clock().cancel(pending_);
-    schedule_tick();
+    beat_.start();
 }
 
 std::string Pcf8563::calendar() const {

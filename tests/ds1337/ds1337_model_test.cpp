@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../support/i2c_device_test.h"
+#include "../support/clock_model_test.h"
 #include "sim/board.h"
 #include "sim/devices/ds1337.h"
 
@@ -16,11 +16,7 @@ constexpr std::uint8_t SECONDS = 0x00, MINUTES = 0x01, HOURS = 0x02, DAY = 0x03,
                        CONTROL = 0x0E, STATUS = 0x0F;
 constexpr std::uint8_t EOSC = 0x80, OSF = 0x80, A2F = 0x02, A1F = 0x01;
 
-class Ds1337Model : public device_test::ModelTest<sim::Ds1337> {
-protected:
-    Ds1337Model() : ModelTest(sim::Part::PIC32MX220F032B, 20'000'000, 2) {}
-    sim::Ds1337& rtc = model;
-};
+using Ds1337Model = device_test::ClockModelTest<sim::Ds1337>;
 
 TEST_F(Ds1337Model, PowersUpRunningWithOsfSetAndItsResetValues) {
     device_test::expect_registers(master, {{SECONDS, 0x00}, {MINUTES, 0x00}, {HOURS, 0x00}, {DAY, 0x01},
@@ -84,13 +80,7 @@ class Ds1337Alarms : public Ds1337Model {
 protected:
     // The seconds of the run (from 16:20:55 on Sunday 22nd, weekday 7) at which the flag is first
     // seen, -1 for never.
-    int first_flag(std::uint8_t flag, int seconds) {
-        for (int s = 1; s <= seconds; ++s) {
-            run(1);
-            if (master.read(STATUS) & flag) return s;
-        }
-        return -1;
-    }
+    int first_flag(std::uint8_t flag, int seconds) { return Ds1337Model::first_flag(STATUS, flag, seconds); }
     void SetUp() override { rtc.set_clock(2015, 11, 22, 16, 20, 55, 7); }
 };
 

@@ -22,35 +22,17 @@ constexpr std::uint8_t SECONDS = 0x00, MINUTES = 0x01, HOURS = 0x02, DATE = 0x04
 using Ds1337Driver = RtccDriverTest<sim::Ds1337>;
 
 TEST_F(Ds1337Driver, InitialiseWaitsHalfASecondAndLeavesTheClockAlone) {
-    rtc.set_clock(2015, 11, 22, 16, 20, 57);
-    const sim::Cycles before = chip.now();
-    RTCC_initialize(100);
-    const double took = chip.seconds(chip.now() - before);
-    EXPECT_TRUE(bus.log().empty()) << to_string(bus.log());
-    EXPECT_GE(took, 0.5);
-    EXPECT_LT(took, 0.51);
-    delay_ms(600);
-    EXPECT_EQ(rtc.calendar(), "15-11-22 16:20:58") << "the clock ran on";
+    expect_initialise_waits_and_leaves_the_clock(0.5);
 }
 
 // Unlike the MCP7940's, the seconds go to the chip as they are.
 TEST_F(Ds1337Driver, EachSetterWritesItsRegisterOnceUnchanged) {
     start();
-    const struct Case {
-        const char* what;
-        __s_int8 (*set)(__u_int8);
-        __u_int8 value;
-        std::uint8_t reg;
-    } cases[] = {
-        {"seconds", RTCC_set_seconds, 0x57, SECONDS}, {"minutes", RTCC_set_minutes, 0x20, MINUTES},
-        {"hours", RTCC_set_hours, 0x16, HOURS},       {"days", RTCC_set_days, 0x22, DATE},
-        {"months", RTCC_set_months, 0x11, MONTH},     {"years", RTCC_set_years, 0x15, YEAR},
-    };
-    for (const Case& c : cases) {
-        bus.clear_log();
-        EXPECT_EQ(c.set(c.value), 0) << c.what;
-        EXPECT_EQ(bus.log(), register_write(RTC, c.reg, c.value)) << c.what << ": ";
-    }
+    expect_setters(RTC, {
+        {"seconds", RTCC_set_seconds, 0x57, SECONDS, 0x57}, {"minutes", RTCC_set_minutes, 0x20, MINUTES, 0x20},
+        {"hours", RTCC_set_hours, 0x16, HOURS, 0x16},       {"days", RTCC_set_days, 0x22, DATE, 0x22},
+        {"months", RTCC_set_months, 0x11, MONTH, 0x11},     {"years", RTCC_set_years, 0x15, YEAR, 0x15},
+    });
     EXPECT_EQ(rtc.calendar(), "15-11-22 16:20:57");
 }
 
@@ -59,20 +41,11 @@ TEST_F(Ds1337Driver, EachGetterReadsItsRegisterOnceAndMasksTheChipsBits) {
     rtc.set_clock(2015, 11, 22, 16, 20, 57);
     hold(HOURS, 0x40 | 0x12);   // 12-hour count, AM
     hold(MONTH, 0x80 | 0x11);   // century
-    const struct Case {
-        const char* what;
-        __u_int8 (*get)();
-        std::uint8_t reg, on_the_bus, result;
-    } cases[] = {
+    expect_getters(RTC, {
         {"seconds", RTCC_get_seconds, SECONDS, 0x57, 0x57}, {"minutes", RTCC_get_minutes, MINUTES, 0x20, 0x20},
         {"hours", RTCC_get_hours, HOURS, 0x52, 0x12},       {"days", RTCC_get_days, DATE, 0x22, 0x22},
         {"months", RTCC_get_months, MONTH, 0x91, 0x11},     {"years", RTCC_get_years, YEAR, 0x15, 0x15},
-    };
-    for (const Case& c : cases) {
-        bus.clear_log();
-        EXPECT_EQ(c.get(), c.result) << c.what;
-        EXPECT_EQ(bus.log(), register_read(RTC, c.reg, c.on_the_bus)) << c.what << ": ";
-    }
+    });
     hold(HOURS, 0x16);
     EXPECT_EQ(text(RTCC_get_date()), "22/11/15");
     EXPECT_EQ(text(RTCC_get_time_seconds()), "16:20.57");
@@ -80,12 +53,7 @@ TEST_F(Ds1337Driver, EachGetterReadsItsRegisterOnceAndMasksTheChipsBits) {
 
 TEST_F(Ds1337Driver, AnAlarmSetterWritesTheValuePlusAlarmEnableToAlarm1) {
     start();
-    const struct Case {
-        const char* what;
-        __s_int8 (*set)(__u_int8, __u_int8);
-        __u_int8 value, alarm_enable;
-        std::uint8_t reg, written;
-    } cases[] = {
+    expect_alarm_setters(RTC, {
         {"seconds, 0", RTCC_set_seconds_alarm, 0x01, 0x00, A1_SECONDS, 0x01},
         {"seconds, 0x80", RTCC_set_seconds_alarm, 0x01, 0x80, A1_SECONDS, 0x81},
         {"seconds, 1", RTCC_set_seconds_alarm, 0x01, 0x01, A1_SECONDS, 0x02},
@@ -93,12 +61,7 @@ TEST_F(Ds1337Driver, AnAlarmSetterWritesTheValuePlusAlarmEnableToAlarm1) {
         {"hours, 0", RTCC_set_hours_alarm, 0x16, 0x00, A1_HOURS, 0x16},
         {"days, 0x80", RTCC_set_days_alarm, 0x22, 0x80, A1_DAY, 0xA2},
         {"days, 0x80 on 0xA2: 8 bits", RTCC_set_days_alarm, 0xA2, 0x80, A1_DAY, 0x22},
-    };
-    for (const Case& c : cases) {
-        bus.clear_log();
-        EXPECT_EQ(c.set(c.value, c.alarm_enable), 0) << c.what;
-        EXPECT_EQ(bus.log(), register_write(RTC, c.reg, c.written)) << c.what << ": ";
-    }
+    });
 }
 
 // As ds1337_alarm_demo uses it: hours, minutes and seconds with enable 0, the day alarm as the
@@ -148,21 +111,8 @@ TEST_F(Ds1337Driver, TheInterruptOperationsWriteTheWholeControlByteAndNeverStopT
 
 TEST_F(Ds1337Driver, WithNoChipAnsweringSettersFailGettersGive0AndTextsShowZeros) {
     start();
-    bus.set_absent(0x68);
-    for (auto set : {RTCC_set_seconds, RTCC_set_minutes, RTCC_set_hours, RTCC_set_days, RTCC_set_months, RTCC_set_years})
-        EXPECT_EQ(set(0x12), -3);
-    for (auto set : {RTCC_set_seconds_alarm, RTCC_set_minutes_alarm, RTCC_set_hours_alarm, RTCC_set_days_alarm})
-        EXPECT_EQ(set(0x12, 0), -3);
-    for (auto get : {RTCC_get_seconds, RTCC_get_minutes, RTCC_get_hours, RTCC_get_days, RTCC_get_months, RTCC_get_years})
-        EXPECT_EQ(get(), 0x00);
-    for (auto increment : {RTCC_increment_minutes, RTCC_increment_hours, RTCC_increment_days, RTCC_increment_months,
-                           RTCC_increment_years})
-        EXPECT_EQ(increment(), -3);
-    EXPECT_EQ(text(RTCC_get_date()), "00/00/00");
-    EXPECT_EQ(text(RTCC_get_time_seconds()), "00:00.00");
-    EXPECT_EQ(RTCC_is_alarm_ON(), 0);
-    EXPECT_EQ(RTCC_enable_alarm_interrupt(), -3);
-    EXPECT_EQ(RTCC_disable_alarm_interrupt(), -3);
+    expect_the_common_operations_fail_without_the_chip(0x68);
+    EXPECT_EQ(RTCC_set_seconds_alarm(0x12, 0), -3);
 }
 
 }  // namespace

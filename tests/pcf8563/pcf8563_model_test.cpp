@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../support/i2c_device_test.h"
+#include "../support/clock_model_test.h"
 #include "sim/board.h"
 #include "sim/devices/pcf8563.h"
 
@@ -15,11 +15,7 @@ constexpr std::uint8_t CONTROL_1 = 0x00, CONTROL_2 = 0x01, SECONDS = 0x02, MINUT
                        DAY_ALARM = 0x0B, WEEKDAY_ALARM = 0x0C, CLKOUT = 0x0D, TIMER_CONTROL = 0x0E;
 constexpr std::uint8_t STOP = 0x20, AF = 0x08, TF = 0x04, AIE = 0x02;
 
-class Pcf8563Model : public device_test::ModelTest<sim::Pcf8563> {
-protected:
-    Pcf8563Model() : ModelTest(sim::Part::PIC32MX220F032B, 20'000'000, 2) {}
-    sim::Pcf8563& rtc = model;
-};
+using Pcf8563Model = device_test::ClockModelTest<sim::Pcf8563>;
 
 // The unused bits of the time and alarm registers read as 1; VL is set, the alarms all off.
 TEST_F(Pcf8563Model, PowersUpRunningWithVlSetAndItsResetValues) {
@@ -80,13 +76,7 @@ TEST_F(Pcf8563Model, TheCalendarKnowsMonthLengthsLeapYearsWeekdaysAndTheCentury)
 class Pcf8563Alarm : public Pcf8563Model {
 protected:
     // The seconds of the run at which AF is first seen, -1 for never.
-    int first_flag(int seconds) {
-        for (int s = 1; s <= seconds; ++s) {
-            run(1);
-            if (master.read(CONTROL_2) & AF) return s;
-        }
-        return -1;
-    }
+    int first_flag(int seconds) { return Pcf8563Model::first_flag(CONTROL_2, AF, seconds); }
     void SetUp() override { rtc.set_clock(2015, 11, 22, 16, 20, 55, 3); }
 };
 

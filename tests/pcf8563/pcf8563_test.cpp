@@ -22,35 +22,17 @@ constexpr std::uint8_t CONTROL_2 = 0x01, SECONDS = 0x02, MINUTES = 0x03, HOURS =
 using Pcf8563Driver = RtccDriverTest<sim::Pcf8563>;
 
 TEST_F(Pcf8563Driver, InitialiseWaitsHalfASecondAndLeavesTheClockAlone) {
-    rtc.set_clock(2015, 11, 22, 16, 20, 57);
-    const sim::Cycles before = chip.now();
-    RTCC_initialize(100);
-    const double took = chip.seconds(chip.now() - before);
-    EXPECT_TRUE(bus.log().empty()) << to_string(bus.log());
-    EXPECT_GE(took, 0.5);
-    EXPECT_LT(took, 0.51);
-    delay_ms(600);
-    EXPECT_EQ(rtc.calendar(), "15-11-22 16:20:58") << "the clock ran on";
+    expect_initialise_waits_and_leaves_the_clock(0.5);
 }
 
 TEST_F(Pcf8563Driver, EachSetterWritesItsRegisterOnceUnchanged) {
     start();
-    const struct Case {
-        const char* what;
-        __s_int8 (*set)(__u_int8);
-        __u_int8 value;
-        std::uint8_t reg;
-    } cases[] = {
-        {"seconds", RTCC_set_seconds, 0x57, SECONDS},        {"minutes", RTCC_set_minutes, 0x20, MINUTES},
-        {"hours", RTCC_set_hours, 0x16, HOURS},              {"days", RTCC_set_days, 0x22, DAYS},
-        {"weekday", RTCC_set_day_of_the_week, 0x0D, WEEKDAYS}, {"months", RTCC_set_months, 0x11, MONTHS},
-        {"years", RTCC_set_years, 0x15, YEARS},
-    };
-    for (const Case& c : cases) {
-        bus.clear_log();
-        EXPECT_EQ(c.set(c.value), 0) << c.what;
-        EXPECT_EQ(bus.log(), register_write(RTC, c.reg, c.value)) << c.what << ": ";
-    }
+    expect_setters(RTC, {
+        {"seconds", RTCC_set_seconds, 0x57, SECONDS, 0x57},        {"minutes", RTCC_set_minutes, 0x20, MINUTES, 0x20},
+        {"hours", RTCC_set_hours, 0x16, HOURS, 0x16},              {"days", RTCC_set_days, 0x22, DAYS, 0x22},
+        {"weekday", RTCC_set_day_of_the_week, 0x0D, WEEKDAYS, 0x0D}, {"months", RTCC_set_months, 0x11, MONTHS, 0x11},
+        {"years", RTCC_set_years, 0x15, YEARS, 0x15},
+    });
     EXPECT_EQ(rtc.calendar(), "15-11-22 16:20:57");
     EXPECT_EQ(rtc.value(SECONDS) & 0x80, 0) << "the seconds write cleared VL";
 }
@@ -62,21 +44,12 @@ TEST_F(Pcf8563Driver, EachGetterReadsItsRegisterOnceAndMasksTheChipsBits) {
     rtc.set_clock(2015, 11, 22, 16, 20, 57, 5);
     hold(SECONDS, 0x80 | 0x57);  // VL
     hold(MONTHS, 0x80 | 0x11);   // century
-    const struct Case {
-        const char* what;
-        __u_int8 (*get)();
-        std::uint8_t reg, on_the_bus, result;
-    } cases[] = {
+    expect_getters(RTC, {
         {"seconds", RTCC_get_seconds, SECONDS, 0xD7, 0x57}, {"minutes", RTCC_get_minutes, MINUTES, 0xA0, 0x20},
         {"hours", RTCC_get_hours, HOURS, 0xD6, 0x16},       {"days", RTCC_get_days, DAYS, 0xE2, 0x22},
         {"weekday", RTCC_get_day_of_the_week, WEEKDAYS, 0xFD, 0x05},
         {"months", RTCC_get_months, MONTHS, 0xF1, 0x11},    {"years", RTCC_get_years, YEARS, 0x15, 0x15},
-    };
-    for (const Case& c : cases) {
-        bus.clear_log();
-        EXPECT_EQ(c.get(), c.result) << c.what;
-        EXPECT_EQ(bus.log(), register_read(RTC, c.reg, c.on_the_bus)) << c.what << ": ";
-    }
+    });
     EXPECT_EQ(text(RTCC_get_date()), "22/11/15");
     EXPECT_EQ(text(RTCC_get_time_seconds()), "16:20.57");
     EXPECT_EQ(text(RTCC_get_time()), "16:20");
@@ -91,12 +64,7 @@ TEST_F(Pcf8563Driver, AWeekdayWrittenAs0DReadsBackAs5) {
 // The value plus alarm_enable, in 8 bits: an addition, so 1 adds a minute and 0x80 sets AE.
 TEST_F(Pcf8563Driver, AnAlarmSetterWritesTheValuePlusAlarmEnable) {
     start();
-    const struct Case {
-        const char* what;
-        __s_int8 (*set)(__u_int8, __u_int8);
-        __u_int8 value, alarm_enable;
-        std::uint8_t reg, written;
-    } cases[] = {
+    expect_alarm_setters(RTC, {
         {"minutes, 0", RTCC_set_minutes_alarm, 0x21, 0x00, MINUTE_ALARM, 0x21},
         {"minutes, 0x80", RTCC_set_minutes_alarm, 0x21, 0x80, MINUTE_ALARM, 0xA1},
         {"minutes, 1", RTCC_set_minutes_alarm, 0x21, 0x01, MINUTE_ALARM, 0x22},
@@ -104,12 +72,7 @@ TEST_F(Pcf8563Driver, AnAlarmSetterWritesTheValuePlusAlarmEnable) {
         {"days, 0x80", RTCC_set_days_alarm, 0x22, 0x80, DAY_ALARM, 0xA2},
         {"weekday, 0", RTCC_set_day_of_the_week_alarm, 0x03, 0x00, WEEKDAY_ALARM, 0x03},
         {"weekday, 0x80 on 0x85: 8 bits", RTCC_set_day_of_the_week_alarm, 0x85, 0x80, WEEKDAY_ALARM, 0x05},
-    };
-    for (const Case& c : cases) {
-        bus.clear_log();
-        EXPECT_EQ(c.set(c.value, c.alarm_enable), 0) << c.what;
-        EXPECT_EQ(bus.log(), register_write(RTC, c.reg, c.written)) << c.what << ": ";
-    }
+    });
 }
 
 // As pcf8563_alarm_demo uses it: hours and minutes with enable 0, the day and weekday alarms as
@@ -155,23 +118,10 @@ TEST_F(Pcf8563Driver, TheInterruptOperationsWriteTheWholeRegisterWithoutReading)
 
 TEST_F(Pcf8563Driver, WithNoChipAnsweringSettersFailGettersGive0AndTextsShowZeros) {
     start();
-    bus.set_absent(0x51);
-    for (auto set : {RTCC_set_seconds, RTCC_set_minutes, RTCC_set_hours, RTCC_set_days, RTCC_set_day_of_the_week,
-                     RTCC_set_months, RTCC_set_years})
-        EXPECT_EQ(set(0x12), -3);
-    for (auto set : {RTCC_set_minutes_alarm, RTCC_set_hours_alarm, RTCC_set_days_alarm, RTCC_set_day_of_the_week_alarm})
-        EXPECT_EQ(set(0x12, 0), -3);
-    for (auto get : {RTCC_get_seconds, RTCC_get_minutes, RTCC_get_hours, RTCC_get_days, RTCC_get_day_of_the_week,
-                     RTCC_get_months, RTCC_get_years})
-        EXPECT_EQ(get(), 0x00);
-    for (auto increment : {RTCC_increment_minutes, RTCC_increment_hours, RTCC_increment_days, RTCC_increment_months,
-                           RTCC_increment_years})
-        EXPECT_EQ(increment(), -3);
-    EXPECT_EQ(text(RTCC_get_date()), "00/00/00");
-    EXPECT_EQ(text(RTCC_get_time_seconds()), "00:00.00");
-    EXPECT_EQ(RTCC_is_alarm_ON(), 0);
-    EXPECT_EQ(RTCC_enable_alarm_interrupt(), -3);
-    EXPECT_EQ(RTCC_disable_alarm_interrupt(), -3);
+    expect_the_common_operations_fail_without_the_chip(0x51);
+    EXPECT_EQ(RTCC_set_day_of_the_week(0x03), -3);
+    EXPECT_EQ(RTCC_set_day_of_the_week_alarm(0x03, 0), -3);
+    EXPECT_EQ(RTCC_get_day_of_the_week(), 0x00);
 }
 
 // An increment reads the field through its mask and writes the next count unchanged: the

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/devices/bcd_calendar.h"
 #include "sim/devices/register_map.h"
 
 namespace sim {
@@ -32,7 +33,6 @@ class Ds1337 : public I2cMappedDevice {
 public:
     static constexpr std::uint8_t bus_address = 0x68;
     explicit Ds1337(Board& board, std::string name = "RTC");
-    ~Ds1337() override;
 
     // Sets the time behind the bus (24-hour count, weekday 1-7, century bit 0), running, with
     // OSF clear.
@@ -44,13 +44,11 @@ public:
     void report(std::ostream& out) const override;
 
 private:
-    void schedule_tick();
-    void tick();
-    void next_day();
+    void second();
     bool matches(std::uint8_t alarm_register, std::uint8_t time_register) const;
     bool day_matches(std::uint8_t alarm_register) const;
 
-    Scheduler::Id pending_ = 0;
+    SecondBeat beat_;
 };
 
 }  // namespace sim

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/devices/bcd_calendar.h"
 #include "sim/devices/register_map.h"
 
 namespace sim {
@@ -30,7 +31,6 @@ class Pcf8563 : public I2cMappedDevice {
 public:
     static constexpr std::uint8_t bus_address = 0x51;
     explicit Pcf8563(Board& board, std::string name = "RTC");
-    ~Pcf8563() override;
 
     // Sets the time behind the bus (weekday 0-6, century bit 0), running, with VL clear.
     void set_clock(int year, int month, int day, int hours, int minutes, int seconds, int weekday = 0);
@@ -41,12 +41,10 @@ public:
     void report(std::ostream& out) const override;
 
 private:
-    void schedule_tick();
-    void tick();
-    void next_day();
+    void second();
     bool alarm_matches() const;
 
-    Scheduler::Id pending_ = 0;
+    SecondBeat beat_;
     bool matching_ = false;  // the alarm's condition at the last second
 };
 
