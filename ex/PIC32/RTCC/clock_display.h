@@ -1,8 +1,10 @@
 // What the real-time clock examples share, whichever clock chip their build carries: the
-// instant they set the clock to, and the date and time they show on the ST7036.
+// instant they set the clock to, the date and time they show on the ST7036, and their loop.
 #ifndef CLOCK_DISPLAY_H
 #define CLOCK_DISPLAY_H
 #include "lcd.h"
+#include "norvo_delay.h"
+#include "pic_32_bits_module_io.h"
 #include "rtcc.h"
 
 // 22/11/15 16:20 and the given seconds, in packed BCD; the results are not used.
@@ -23,6 +25,18 @@ static inline void clock_display_show(void) {
     LCD_goto_line(2);
     LCD_write_message("Time : ");
     LCD_write_string(RTCC_get_time_seconds());
+}
+
+// For ever: the date and time, then, in the alarm examples, the alarm test, and 100 ms of rest
+// (a pass takes about 0.23 s with the display's writing). Once the chip reports the alarm, port
+// B's latch is written 0x00FF, which stays: the chip's flag is cleared as it is read, so later
+// passes see no alarm.
+[[noreturn]] static inline void clock_display_run(__u_int8 with_alarm_output) {
+    for (;;) {
+        clock_display_show();
+        if (with_alarm_output && RTCC_is_alarm_ON()) IO_write_port(2, 0xFF);
+        delay_ms(100);
+    }
 }
 
 #endif

@@ -4,7 +4,6 @@
 #include "../../RTCC/clock_display.h"
 #include "ds1337.h"
 #include "lcd.h"
-#include "norvo_delay.h"
 #include "pic_32_bits_module_io.h"
 
 int main(void) {
@@ -18,9 +17,5 @@ int main(void) {
     (void)RTCC_set_minutes_alarm(0x21, 0);
     (void)RTCC_set_seconds_alarm(0x01, 0);
     LCD_backlight(1);
-    for (;;) {
-        clock_display_show();
-        if (RTCC_is_alarm_ON()) IO_write_port(2, 0xFF);
-        delay_ms(100);
-    }
+    clock_display_run(1);
 }

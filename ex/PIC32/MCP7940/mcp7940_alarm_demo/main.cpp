@@ -5,7 +5,6 @@
 #include "../../RTCC/clock_display.h"
 #include "lcd.h"
 #include "mcp7940.h"
-#include "norvo_delay.h"
 #include "pic_32_bits_module_io.h"
 
 int main(void) {
@@ -18,9 +17,5 @@ int main(void) {
     (void)RTCC_set_hours_alarm(0x16, 0);
     (void)RTCC_set_minutes_alarm(0x21, 0);
     LCD_backlight(1);
-    for (;;) {
-        clock_display_show();
-        if (RTCC_is_alarm_ON()) IO_write_port(2, 0xFF);
-        delay_ms(100);
-    }
+    clock_display_run(1);
 }

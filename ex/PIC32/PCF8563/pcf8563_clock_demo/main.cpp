@@ -3,7 +3,6 @@
 // same file with the DS1337 driver.
 #include "../../RTCC/clock_display.h"
 #include "lcd.h"
-#include "norvo_delay.h"
 #include "pic_32_bits_module_io.h"
 #include "rtcc.h"
 
@@ -13,8 +12,5 @@ int main(void) {
     RTCC_initialize(100);
     clock_display_set(0x22);
     LCD_backlight(1);
-    for (;;) {
-        clock_display_show();
-        delay_ms(100);
-    }
+    clock_display_run(0);
 }
