@@ -2,7 +2,6 @@
 // and alarm 0, one register per I2C2 transaction.
 #include "mcp7940.h"
 #include "norvo_delay.h"
-#include "pic_32_bits_module_i2c.h"
 #include "rtcc_common.inc"
 
 namespace mcp7940 {
@@ -19,28 +18,18 @@ constexpr __u_int8 ALM0EN = 0x10;    // CONTROL: alarm 0 on
 constexpr __u_int8 ALM0MSK0 = 0x10;  // ALMxWKDAY: lowest bit of the match condition
 constexpr __u_int8 ALMxIF = 0x08;    // ALMxWKDAY: the alarm has matched
 
-// The fields of the API in the order of rtcc_common::Field: their registers, and the bits their
-// getters keep (the others are ST, the 12-hour selector, the leap-year flag or unimplemented).
-struct FieldRegister {
-    __u_int8 reg, bits;
-};
-constexpr FieldRegister fields[] = {{RTCSEC, 0x7F}, {RTCMIN, 0x7F}, {RTCHOUR, 0x3F},
-                                    {RTCDATE, 0x3F}, {RTCMTH, 0x1F}, {RTCYEAR, 0xFF}};
+// The fields of the API in the order of rtcc_common::Field: the registers their setters write and
+// their getters read, and the bits the getters keep (the others are ST, the 12-hour selector, the
+// leap-year flag or unimplemented).
+constexpr rtcc_common::FieldRegister fields[] = {{RTCSEC, 0x7F}, {RTCMIN, 0x7F}, {RTCHOUR, 0x3F},
+                                                 {RTCDATE, 0x3F}, {RTCMTH, 0x1F}, {RTCYEAR, 0xFF}};
 
 static __s_int8 write_register(__u_int8 register_address, __u_int8 value) {
-    return I2C2_write_byte_to_external_device(control_byte, register_address, value);
+    return rtcc_common::write_register(control_byte, register_address, value);
 }
 
-// A failed read leaves the byte at 0.
 static __s_int8 read_register(__u_int8 register_address, __u_int8* value) {
-    *value = 0;
-    return I2C2_read_byte_from_external_device(control_byte, register_address, value);
-}
-
-static __u_int8 get(rtcc_common::Field field) {
-    __u_int8 value;
-    (void)rtcc_driver::read_field(field, &value);
-    return value;
+    return rtcc_common::read_register(control_byte, register_address, value);
 }
 
 // Read-modify-write: keep the bits of `keep`, OR in `set`; written also after a failed read.
@@ -61,17 +50,20 @@ static __s_int8 set_alarm(__u_int8 register_address, __u_int8 value, __u_int8 al
 
 }  // namespace mcp7940
 
+// Every seconds write keeps the oscillator running (ST set).
+__s_int8 rtcc_driver::write_field(rtcc_common::Field field, __u_int8 value) {
+    const __u_int8 st = field == rtcc_common::seconds ? mcp7940::ST : 0;
+    return mcp7940::write_register(mcp7940::fields[field].reg, static_cast<__u_int8>(value | st));
+}
+
 __s_int8 rtcc_driver::read_field(rtcc_common::Field field, __u_int8* value) {
-    const __s_int8 status = mcp7940::read_register(mcp7940::fields[field].reg, value);
-    *value &= mcp7940::fields[field].bits;
-    return status;
+    return rtcc_common::read_field_register(mcp7940::control_byte, mcp7940::fields[field], value);
 }
 
 using namespace mcp7940;
 
 void RTCC_initialize(__u_int16 baud_rate_KHz) {
-    I2C2_open(8);
-    I2C2_baud_rate(baud_rate_KHz);
+    rtcc_common::open_bus(baud_rate_KHz);
     RTCC_start_oscillator();
 }
 
@@ -79,19 +71,6 @@ void RTCC_start_oscillator(void) {
     (void)RTCC_set_seconds(0x00);
     delay_ms(1500);  // the crystal's start-up; OSCRUN is not polled
 }
-
-__s_int8 RTCC_set_seconds(__u_int8 seconds) { return write_register(RTCSEC, static_cast<__u_int8>(seconds | ST)); }
-__u_int8 RTCC_get_seconds(void) { return get(rtcc_common::seconds); }
-__s_int8 RTCC_set_minutes(__u_int8 minutes) { return write_register(RTCMIN, minutes); }
-__u_int8 RTCC_get_minutes(void) { return get(rtcc_common::minutes); }
-__s_int8 RTCC_set_hours(__u_int8 hours) { return write_register(RTCHOUR, hours); }
-__u_int8 RTCC_get_hours(void) { return get(rtcc_common::hours); }
-__s_int8 RTCC_set_days(__u_int8 days) { return write_register(RTCDATE, days); }
-__u_int8 RTCC_get_days(void) { return get(rtcc_common::days); }
-__s_int8 RTCC_set_months(__u_int8 months) { return write_register(RTCMTH, months); }
-__u_int8 RTCC_get_months(void) { return get(rtcc_common::months); }
-__s_int8 RTCC_set_years(__u_int8 years) { return write_register(RTCYEAR, years); }
-__u_int8 RTCC_get_years(void) { return get(rtcc_common::years); }
 
 __s_int8 RTCC_set_seconds_alarm(__u_int8 seconds, __u_int8 alarm_enable) { return set_alarm(ALM0SEC, seconds, alarm_enable); }
 __s_int8 RTCC_set_minutes_alarm(__u_int8 minutes, __u_int8 alarm_enable) { return set_alarm(ALM0MIN, minutes, alarm_enable); }
@@ -102,11 +81,7 @@ __s_int8 RTCC_enable_alarm_interrupt(void) { return update(CONTROL, 0xFF, ALM0EN
 __s_int8 RTCC_disable_alarm_interrupt(void) { return update(CONTROL, static_cast<__u_int8>(~ALM0EN), 0); }
 
 __u_int8 RTCC_is_alarm_ON(void) {
-    __u_int8 alarm0;
-    (void)read_register(ALM0WKDAY, &alarm0);
-    if ((alarm0 & ALMxIF) == 0) return 0;
-    // The flag read is the read of the read-modify-write that clears it.
-    (void)write_register(ALM0WKDAY, static_cast<__u_int8>(alarm0 & ~ALMxIF));
+    if (!rtcc_common::take_flag(control_byte, ALM0WKDAY, ALMxIF)) return 0;
     (void)update(ALM1WKDAY, static_cast<__u_int8>(~ALMxIF), 0);
     return 1;
 }

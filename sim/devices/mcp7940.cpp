@@ -2,10 +2,15 @@
 // chip's data sheet.
 #include "sim/devices/mcp7940.h"
 
-#include <cstdio>
 #include <ostream>
 
+#include "sim/devices/bcd_calendar.h"
+
 namespace sim {
+
+using bcd::count;
+using bcd::from_bcd;
+using bcd::to_bcd;
 
 namespace {
 
@@ -16,8 +21,6 @@ constexpr std::uint8_t ALARM_BASE[2] = {0x0A, 0x11};  // SEC, MIN, HOUR, WKDAY, 
 
 // Bits
 constexpr std::uint8_t ST = 0x80;       // RTCSEC: start the oscillator
-constexpr std::uint8_t H12 = 0x40;      // RTCHOUR, ALMxHOUR: 12-hour count
-constexpr std::uint8_t PM = 0x20;       // in the 12-hour count
 constexpr std::uint8_t OSCRUN = 0x20;   // RTCWKDAY: the oscillator runs (read-only)
 constexpr std::uint8_t PWRFAIL = 0x10;  // RTCWKDAY: power failed (clear-only; never set here)
 constexpr std::uint8_t LPYR = 0x20;     // RTCMTH: the year is a leap year (read-only)
@@ -61,32 +64,10 @@ std::vector<RegisterSpec> register_map() {
     return map;  // 0x09, 0x10, 0x17 and 0x60 up are unimplemented: they read as 0
 }
 
-int from_bcd(std::uint8_t bcd) { return (bcd >> 4) * 10 + (bcd & 0x0F); }
-std::uint8_t to_bcd(int value) { return static_cast<std::uint8_t>((value / 10) << 4 | value % 10); }
-
-int days_in_month(int month, int year) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) return 31;
-    return month == 2 && year % 4 == 0 ? 29 : days[month - 1];
-}
-
-// One step of a BCD counter in the bits of `bits`: at or past `last` it restarts at `first` and
-// carries. The other bits of the register stay.
-bool count(Register& reg, std::uint8_t bits, std::uint8_t first, std::uint8_t last) {
-    const std::uint8_t v = reg.value() & bits;
-    std::uint8_t next;
-    const bool carry = v >= last;
-    if (carry)
-        next = first;
-    else
-        next = (v & 0x0F) >= 9 ? static_cast<std::uint8_t>((v & 0xF0) + 0x10) : static_cast<std::uint8_t>(v + 1);
-    reg.hw_write((reg.value() & ~bits) | (next & bits));
-    return carry;
-}
-
 }  // namespace
 
-Mcp7940::Mcp7940(Board& board, std::string name) : I2cMappedDevice(board, std::move(name), bus_address, register_map()) {
+Mcp7940::Mcp7940(Board& board, std::string name)
+    : I2cMappedDevice(board, std::move(name), bus_address, register_map()), beat_(board.chip(), [this] { second(); }) {
     at(RTCSEC).on_write = [this](std::uint32_t old_value, std::uint32_t value) {
         if (!((old_value ^ value) & ST)) return;
         if (value & ST)
@@ -114,51 +95,26 @@ void Mcp7940::start_oscillator() {
     pending_ = clock.after(board_.chip().cycles(start_time_), [this] {
         oscillator_ = Oscillator::running;
         at(RTCWKDAY).hw_set(OSCRUN);
-        schedule_tick();
+        beat_.start();
     });
 }
 
 // The oscillator stops at once, and with it the count and OSCRUN.
 void Mcp7940::stop_oscillator() {
     board_.chip().clock().cancel(pending_);
+    beat_.stop();
     oscillator_ = Oscillator::stopped;
     at(RTCWKDAY).hw_clear(OSCRUN);
 }
 
-void Mcp7940::schedule_tick() {
-    pending_ = board_.chip().clock().after(board_.chip().cycles(1.0), [this] { tick(); });
-}
-
 // One second: the counters carry from the seconds up to the year, then the alarms compare.
-void Mcp7940::tick() {
-    if (count(at(RTCSEC), 0x7F, 0x00, 0x59) && count(at(RTCMIN), 0x7F, 0x00, 0x59)) {
-        Register& hour = at(RTCHOUR);
-        if (!(hour.value() & H12)) {
-            if (count(hour, 0x3F, 0x00, 0x23)) next_day();
-        } else {
-            // 12-hour count: 11 becomes 12 and turns AM into PM or PM into AM (a new day), 12 becomes 1.
-            const std::uint8_t h = hour.value() & 0x1F;
-            if (h == 0x11) {
-                const bool was_pm = hour.value() & PM;
-                hour.hw_write((hour.value() & ~(0x1F | PM)) | 0x12 | (was_pm ? 0 : PM));
-                if (was_pm) next_day();
-            } else {
-                count(hour, 0x1F, 0x01, 0x12);
-            }
-        }
+void Mcp7940::second() {
+    if (count(at(RTCSEC), 0x7F, 0x00, 0x59) && count(at(RTCMIN), 0x7F, 0x00, 0x59) && bcd::count_hour(at(RTCHOUR))) {
+        count(at(RTCWKDAY), 0x07, 0x01, 0x07);
+        bcd::count_date(at(RTCDATE), at(RTCMTH), at(RTCYEAR));
+        update_leap_year();
     }
     compare_alarms();
-    schedule_tick();
-}
-
-void Mcp7940::next_day() {
-    count(at(RTCWKDAY), 0x07, 0x01, 0x07);
-    const int year = from_bcd(value(RTCYEAR));
-    const int month = from_bcd(value(RTCMTH) & 0x1F);
-    if (!count(at(RTCDATE), 0x3F, 0x01, to_bcd(days_in_month(month, year)))) return;
-    if (!count(at(RTCMTH), 0x1F, 0x01, 0x12)) return;
-    count(at(RTCYEAR), 0xFF, 0x00, 0x99);
-    update_leap_year();
 }
 
 void Mcp7940::update_leap_year() { at(RTCMTH).hw_assign(LPYR, from_bcd(value(RTCYEAR)) % 4 == 0); }
@@ -205,17 +161,13 @@ void Mcp7940::set_clock(int year, int month, int day, int hours, int minutes, in
     if (running) {
         oscillator_ = Oscillator::running;
         at(RTCWKDAY).hw_set(OSCRUN);
-        schedule_tick();
+        beat_.start();
     }
 }
 
 std::string Mcp7940::calendar() const {
-    const std::uint8_t hour = value(RTCHOUR);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02X-%02X-%02X %02X:%02X:%02X%s", value(RTCYEAR), value(RTCMTH) & 0x1F,
-                  value(RTCDATE), hour & (hour & H12 ? 0x1F : 0x3F), value(RTCMIN), value(RTCSEC) & 0x7F,
-                  hour & H12 ? (hour & PM ? " PM" : " AM") : "");
-    return text;
+    return bcd::calendar_text(value(RTCYEAR), value(RTCMTH) & 0x1F, value(RTCDATE), value(RTCHOUR), value(RTCMIN),
+                              value(RTCSEC) & 0x7F);
 }
 
 void Mcp7940::report(std::ostream& out) const {

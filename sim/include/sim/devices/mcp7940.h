@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/devices/bcd_calendar.h"
 #include "sim/devices/register_map.h"
 
 namespace sim {
@@ -48,16 +49,15 @@ private:
     enum class Oscillator { stopped, starting, running };
     void start_oscillator();
     void stop_oscillator();
-    void schedule_tick();
-    void tick();
-    void next_day();
+    void second();
     void update_leap_year();
     bool matches(int alarm) const;
     void compare_alarms();
 
     double start_time_ = 0.3;
     Oscillator oscillator_ = Oscillator::stopped;
-    Scheduler::Id pending_ = 0;
+    Scheduler::Id pending_ = 0;  // the crystal's start-up
+    SecondBeat beat_;
     bool matching_[2] = {false, false};  // each alarm's condition at the last second
 };
 

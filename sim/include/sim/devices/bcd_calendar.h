@@ -1,0 +1,66 @@
+// What the real-time clock models share: BCD digits, the calendar of 2000-2099 (real month
+// lengths, every fourth year a leap year, 2000 included), one step of a BCD counter held in
+// some bits of a register, and the one-second beat of a clock chip in virtual time.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "sim/chip.h"
+#include "sim/registers.h"
+
+namespace sim::bcd {
+
+inline int from_bcd(std::uint8_t bcd) { return (bcd >> 4) * 10 + (bcd & 0x0F); }
+inline std::uint8_t to_bcd(int value) { return static_cast<std::uint8_t>((value / 10) << 4 | value % 10); }
+
+// Days of a month (1-12) of a year (0-99 of 2000-2099); 31 for a month out of range.
+int days_in_month(int month, int year);
+
+// One step of the BCD count in the bits of `bits`: at or past `last` it restarts at `first` and
+// returns true (a carry). The other bits of the register stay.
+bool count(Register& reg, std::uint8_t bits, std::uint8_t first, std::uint8_t last);
+
+// One hour on in an hours register whose bit 6 selects the 12-hour count (PM in bit 5, hours
+// 1-12) over the 24-hour count (hours 0-23 in bits 5:0); true when a new day begins.
+bool count_hour(Register& hour);
+
+// The day of the month one on at midnight, carrying into the month (its count in bits 4:0; the
+// register's other bits stay) and the year; true when the year turns from 99 to 00.
+bool count_date(Register& date, Register& month, Register& year);
+
+// "yy-mm-dd hh:mm:ss" from the registers' BCD digits, so an invalid count shows as it is; with
+// " AM" or " PM" after an hours register in the 12-hour count of `count_hour`.
+std::string calendar_text(std::uint8_t years, std::uint8_t months, std::uint8_t date, std::uint8_t hour,
+                          std::uint8_t minutes, std::uint8_t seconds);
+
+// The last day of the month as the register's BCD count, for `count`.
+inline std::uint8_t last_day(std::uint8_t month_bcd, std::uint8_t year_bcd) {
+    return to_bcd(days_in_month(from_bcd(month_bcd), from_bcd(year_bcd)));
+}
+
+}  // namespace sim::bcd
+
+namespace sim {
+
+// A clock chip's seconds in virtual time: while it runs, `second` is called every 1 s of it.
+class SecondBeat {
+public:
+    SecondBeat(Chip& chip, std::function<void()> second) : chip_(chip), second_(std::move(second)) {}
+    ~SecondBeat() { stop(); }
+    SecondBeat(const SecondBeat&) = delete;
+    SecondBeat& operator=(const SecondBeat&) = delete;
+
+    // (Re)starts the divider: the next second comes 1 s from now.
+    void start();
+    void stop();
+    bool running() const { return running_; }
+
+private:
+    Chip& chip_;
+    std::function<void()> second_;
+    Scheduler::Id pending_ = 0;
+    bool running_ = false;
+};
+
+}  // namespace sim

@@ -1,0 +1,54 @@
+// The DS1337 real-time clock and calendar on I2C (7-bit address 0x68), from its data sheet: BCD
+// time and date registers in the 12- or 24-hour count, the day of the week 1-7, the century bit
+// that turns over with the year, the oscillator switch EOSC and the oscillator-stop flag OSF, and
+// two alarms whose mask bits choose the fields that must match; each raises its flag (A1F, A2F)
+// at the second it matches, whatever its interrupt enable.
+//
+//   auto& rtc = board.i2c(2).attach<sim::Ds1337>();
+//   rtc.set_clock(2016, 2, 28, 23, 59, 58);    // running, OSF clear, as a battery-backed chip
+//   board.chip().clock().advance(board.chip().cycles(2.0));
+//   EXPECT_EQ(rtc.calendar(), "16-02-29 00:00:00");
+//
+// The oscillator runs from power-on (EOSC is 0 at reset) with OSF set; the seconds count on
+// every 1 s of virtual time while it runs. Writing the seconds restarts their second (the
+// chip's countdown chain is reset). Setting EOSC stops the clock and sets OSF. The data sheet
+// leaves the alarm registers undefined at power-on: the model starts them at 0 with the A1M4
+// mask bit set, so alarm 1 compares the hours, minutes and seconds until its day register is
+// written, and alarm 2 (a date of 0) never matches. The INTA and SQW/INTB pins are not modelled.
+//
+// Report line:
+//   rtc <name> <yy-mm-dd> <hh:mm:ss>[ AM|PM] weekday <n> century <0|1> oscillator <running|stopped>
+//       osf <0|1> alarm1 <dd hh:mm:ss> flag <0|1> interrupt <0|1> alarm2 <dd hh:mm> flag <0|1> interrupt <0|1>
+// where an alarm field whose mask bit is set shows as "**", and a day of the week as "w<n>".
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "sim/devices/bcd_calendar.h"
+#include "sim/devices/register_map.h"
+
+namespace sim {
+
+class Ds1337 : public I2cMappedDevice {
+public:
+    static constexpr std::uint8_t bus_address = 0x68;
+    explicit Ds1337(Board& board, std::string name = "RTC");
+
+    // Sets the time behind the bus (24-hour count, weekday 1-7, century bit 0), running, with
+    // OSF clear.
+    void set_clock(int year, int month, int day, int hours, int minutes, int seconds, int weekday = 1);
+    // "yy-mm-dd hh:mm:ss" from the registers' BCD digits (with " AM" or " PM" in 12-hour mode).
+    std::string calendar() const;
+    bool running() const;
+
+    void report(std::ostream& out) const override;
+
+private:
+    void second();
+    bool matches(std::uint8_t alarm_register, std::uint8_t time_register) const;
+    bool day_matches(std::uint8_t alarm_register) const;
+
+    SecondBeat beat_;
+};
+
+}  // namespace sim
