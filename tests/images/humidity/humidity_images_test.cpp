@@ -6,31 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "sim/devices/char_lcd.h"
-#include "sim/image_run.h"
+#include "../../support/image_screen.h"
 
 namespace {
 
-struct Shown {
-    sim::ImageRun run;
-    sim::LcdReport lcd;
-};
-
-Shown run(const std::string& image, const std::string& time, const std::vector<std::string>& script = {}) {
-    Shown shown{sim::run_image(image, {.time = time, .script = script}), {}};
-    EXPECT_EQ(shown.run.exit_code, 0) << shown.run.text;
-    shown.lcd = sim::LcdReport::from(shown.run.text);
-    return shown;
-}
-
-// The value after `key` in a device's report line.
-std::string field(const sim::ImageRun& run, const std::string& kind, const std::string& part, const std::string& key) {
-    const auto lines = run.lines(kind, part);
-    if (lines.size() != 1) return "(no line " + kind + " " + part + ")";
-    for (std::size_t i = 2; i + 1 < lines[0].size(); ++i)
-        if (lines[0][i] == key) return lines[0][i + 1];
-    return "(no field " + key + ")";
-}
+using test_support::report_field;
+using test_support::run_with_screen;
+using Shown = test_support::ShownRun;
 
 // ---- hdc2080_temp_alarm_demo and hdc2080_humidity_alarm_demo ------------------------------------
 
@@ -61,7 +43,7 @@ TEST(Hdc2080AlarmDemos, ShowHumidityTemperatureAndTheirLimit) {
     };
     for (const Alarm& a : alarms)
         for (auto c : cases) {
-            const Shown shown = run(a.image, "1.5s", {std::string("0ms HDC2080 celsius ") + c.celsius, std::string("0ms HDC2080 humidity ") + c.percent});
+            const Shown shown = run_with_screen(a.image, "1.5s", {std::string("0ms HDC2080 celsius ") + c.celsius, std::string("0ms HDC2080 humidity ") + c.percent});
             EXPECT_EQ(shown.lcd.line(1), c.line1) << a.image << " " << c.percent;
             EXPECT_EQ(shown.lcd.line(2), c.line2) << a.image << " " << c.celsius;
             EXPECT_EQ(shown.lcd.line(3), a.line3) << a.image;
@@ -71,19 +53,19 @@ TEST(Hdc2080AlarmDemos, ShowHumidityTemperatureAndTheirLimit) {
 
 TEST(Hdc2080AlarmDemos, SetTheChipUpOnce) {
     for (const Alarm& a : alarms) {
-        const Shown shown = run(a.image, "1.5s");
+        const Shown shown = run_with_screen(a.image, "1.5s");
         const auto lines = shown.run.lines("humidity", "HDC2080");
         ASSERT_EQ(lines.size(), 1u) << shown.run.text;
-        EXPECT_EQ(field(shown.run, "humidity", "HDC2080", "config"), a.config) << a.image;
-        EXPECT_EQ(field(shown.run, "humidity", "HDC2080", "enable"), a.enable) << a.image;
-        EXPECT_EQ(field(shown.run, "humidity", "HDC2080", "heater_pulses"), "10") << a.image;
-        EXPECT_EQ(field(shown.run, "humidity", "HDC2080", "meas"), "0x00") << "14 bits, both quantities";
+        EXPECT_EQ(report_field(shown.run, "humidity", "HDC2080", "config"), a.config) << a.image;
+        EXPECT_EQ(report_field(shown.run, "humidity", "HDC2080", "enable"), a.enable) << a.image;
+        EXPECT_EQ(report_field(shown.run, "humidity", "HDC2080", "heater_pulses"), "10") << a.image;
+        EXPECT_EQ(report_field(shown.run, "humidity", "HDC2080", "meas"), "0x00") << "14 bits, both quantities";
         // "thresholds <temperature low> <high> <humidity low> <high>", "offsets <temperature> <humidity>"
         std::size_t at = 0;
         while (at < lines[0].size() && lines[0][at] != "thresholds") ++at;
         ASSERT_LT(at + 4, lines[0].size());
         EXPECT_EQ(lines[0][at + 1 + a.threshold_index], a.threshold_byte) << a.image;
-        EXPECT_EQ(field(shown.run, "humidity", "HDC2080", "offsets"), "0x00");
+        EXPECT_EQ(report_field(shown.run, "humidity", "HDC2080", "offsets"), "0x00");
         EXPECT_EQ(lines[0][at + 7], "0xD2") << "the humidity offset";
     }
 }
@@ -98,8 +80,8 @@ TEST(Hdc2080AlarmDemos, TheChipsPadShowsTheAlarm) {
         {"hdc2080_humidity_alarm_demo", "22.5", "95", "asserted"}, {"hdc2080_humidity_alarm_demo", "40", "85", "idle"},
     };
     for (auto c : cases) {
-        const Shown shown = run(c.image, "1.5s", {std::string("0ms HDC2080 celsius ") + c.celsius, std::string("0ms HDC2080 humidity ") + c.percent});
-        EXPECT_EQ(field(shown.run, "humidity", "HDC2080", "int"), c.pad) << c.image << " " << c.celsius << " " << c.percent;
+        const Shown shown = run_with_screen(c.image, "1.5s", {std::string("0ms HDC2080 celsius ") + c.celsius, std::string("0ms HDC2080 humidity ") + c.percent});
+        EXPECT_EQ(report_field(shown.run, "humidity", "HDC2080", "int"), c.pad) << c.image << " " << c.celsius << " " << c.percent;
     }
 }
 
@@ -116,15 +98,15 @@ TEST(Hdc2080AlarmDemos, FollowTheChipsRhythm) {
         {"hdc2080_humidity_alarm_demo", "7", "Temp. : 22\xC2\xB0" "C    ", "Temp. : 30\xC2\xB0" "C    ", "1.2s", "2.2s"},
     };
     for (auto c : cases) {
-        EXPECT_EQ(field(run(c.image, "7s").run, "humidity", "HDC2080", "measurements"), c.measurements) << c.image;
-        EXPECT_EQ(run(c.image, c.at_before, {"0ms HDC2080 celsius 22.5", "0.5s HDC2080 celsius 30"}).lcd.line(2), c.before) << c.image;
-        EXPECT_EQ(run(c.image, c.at_after, {"0ms HDC2080 celsius 22.5", "0.5s HDC2080 celsius 30"}).lcd.line(2), c.after) << c.image;
+        EXPECT_EQ(report_field(run_with_screen(c.image, "7s").run, "humidity", "HDC2080", "measurements"), c.measurements) << c.image;
+        EXPECT_EQ(run_with_screen(c.image, c.at_before, {"0ms HDC2080 celsius 22.5", "0.5s HDC2080 celsius 30"}).lcd.line(2), c.before) << c.image;
+        EXPECT_EQ(run_with_screen(c.image, c.at_after, {"0ms HDC2080 celsius 22.5", "0.5s HDC2080 celsius 30"}).lcd.line(2), c.after) << c.image;
     }
 }
 
 TEST(Hdc2080AlarmDemos, WithoutTheChipShowZeroAndMinus40) {
     for (const Alarm& a : alarms) {
-        const Shown shown = run(a.image, "1.5s", {"0ms I2C2 absent 0x40"});
+        const Shown shown = run_with_screen(a.image, "1.5s", {"0ms I2C2 absent 0x40"});
         EXPECT_EQ(shown.lcd.line(1), "Humidity:  0%   ") << a.image;
         EXPECT_EQ(shown.lcd.line(2), "Temp. : -40\xC2\xB0" "C   ") << a.image;
         EXPECT_EQ(shown.lcd.line(3), a.line3) << a.image;
@@ -143,9 +125,9 @@ TEST(Hdc2080ReadDemo, StopsAtTheFirstDisplayAccessOnceI2c1HoldsRb8AndRb9) {
     EXPECT_NE(shown.run.text.find("read cycle"), std::string::npos) << shown.run.text;
     EXPECT_LT(shown.run.ran_seconds, 0.5);
     for (int row = 1; row <= 3; ++row) EXPECT_EQ(shown.lcd.line(row), std::string(16, ' '));
-    EXPECT_EQ(field(shown.run, "i2c", "I2C1", "frames"), "9") << "reset, heater, two offsets, two resolutions";
-    EXPECT_EQ(field(shown.run, "i2c", "I2C1", "refused"), "0");
-    EXPECT_EQ(field(shown.run, "humidity", "HDC2080", "measurements"), "0") << "stopped before the first trigger";
+    EXPECT_EQ(report_field(shown.run, "i2c", "I2C1", "frames"), "9") << "reset, heater, two offsets, two resolutions";
+    EXPECT_EQ(report_field(shown.run, "i2c", "I2C1", "refused"), "0");
+    EXPECT_EQ(report_field(shown.run, "humidity", "HDC2080", "measurements"), "0") << "stopped before the first trigger";
 }
 
 }  // namespace

@@ -6,33 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "sim/devices/char_lcd.h"
-#include "sim/image_run.h"
+#include "../../support/image_screen.h"
 #include "sim/serial_peer.h"
 
 namespace {
 
-struct Shown {
-    sim::ImageRun run;
-    sim::LcdReport lcd;
-};
-
-Shown run(const std::string& image, const std::string& time, const std::vector<std::string>& script = {}) {
-    Shown shown{sim::run_image(image, {.time = time, .script = script}), {}};
-    EXPECT_EQ(shown.run.exit_code, 0) << shown.run.text;
-    EXPECT_EQ(shown.run.ended, "time budget") << shown.run.text;
-    shown.lcd = sim::LcdReport::from(shown.run.text);
-    return shown;
-}
-
-// The value after `key` in a device's report line.
-std::string field(const sim::ImageRun& run, const std::string& kind, const std::string& part, const std::string& key) {
-    const auto lines = run.lines(kind, part);
-    if (lines.size() != 1) return "(no line " + kind + " " + part + ")";
-    for (std::size_t i = 2; i + 1 < lines[0].size(); ++i)
-        if (lines[0][i] == key) return lines[0][i + 1];
-    return "(no field " + key + ")";
-}
+using test_support::report_field;
+using test_support::run_with_screen;
+using Shown = test_support::ShownRun;
 
 struct Screen {
     const char *celsius, *pascal;
@@ -42,7 +23,7 @@ struct Screen {
 void expect_screens(const std::string& image, const std::vector<Screen>& cases) {
     for (const Screen& c : cases) {
         // Past the second pass: the first pressure has the fine temperature 0.
-        const Shown shown = run(image, "3s", {std::string("0ms BMP280 celsius ") + c.celsius, std::string("0ms BMP280 pascal ") + c.pascal});
+        const Shown shown = run_with_screen(image, "3s", {std::string("0ms BMP280 celsius ") + c.celsius, std::string("0ms BMP280 pascal ") + c.pascal});
         EXPECT_EQ(shown.lcd.line(1), c.line1) << c.celsius << " °C " << c.pascal << " Pa";
         EXPECT_EQ(shown.lcd.line(2), c.line2) << c.celsius << " °C " << c.pascal << " Pa";
         EXPECT_EQ(shown.lcd.line(3), "Device : BMP280 ");
@@ -66,11 +47,11 @@ TEST(Bmp280FilteredDemo, ShowsPascalsAndHundredthsOfADegree) {
 }
 
 TEST(Bmp280FilteredDemo, LetsTheChipMeasureByItselfWithX16AndTheFilter) {
-    const Shown shown = run("bmp280_filtered_demo", "5s");
+    const Shown shown = run_with_screen("bmp280_filtered_demo", "5s");
     for (auto [key, value] : {std::pair{"mode", "normal"}, {"osrs_t", "x16"}, {"osrs_p", "x16"}, {"filter", "16"}, {"standby", "1000ms"}})
-        EXPECT_EQ(field(shown.run, "pressure", "BMP280", key), value) << key;
+        EXPECT_EQ(report_field(shown.run, "pressure", "BMP280", key), value) << key;
     // 77.5 ms of measurement and 1 s of standby
-    EXPECT_EQ(field(shown.run, "pressure", "BMP280", "measurements"), "5");
+    EXPECT_EQ(report_field(shown.run, "pressure", "BMP280", "measurements"), "5");
 }
 
 // ---- bmp280_read_demo --------------------------------------------------------------------------
@@ -85,18 +66,18 @@ TEST(Bmp280ReadDemo, ShowsWholeKilopascalsAndDegrees) {
 
 // One forced measurement a pass, at the x8 of the initialisation; the chip sleeps in between.
 TEST(Bmp280ReadDemo, TriggersOneMeasurementAPass) {
-    const Shown shown = run("bmp280_read_demo", "3s");
-    EXPECT_EQ(field(shown.run, "pressure", "BMP280", "mode"), "sleep");
-    EXPECT_EQ(field(shown.run, "pressure", "BMP280", "osrs_t"), "x8");
-    EXPECT_EQ(field(shown.run, "pressure", "BMP280", "osrs_p"), "x8");
-    const int measurements = std::stoi(field(shown.run, "pressure", "BMP280", "measurements"));
+    const Shown shown = run_with_screen("bmp280_read_demo", "3s");
+    EXPECT_EQ(report_field(shown.run, "pressure", "BMP280", "mode"), "sleep");
+    EXPECT_EQ(report_field(shown.run, "pressure", "BMP280", "osrs_t"), "x8");
+    EXPECT_EQ(report_field(shown.run, "pressure", "BMP280", "osrs_p"), "x8");
+    const int measurements = std::stoi(report_field(shown.run, "pressure", "BMP280", "measurements"));
     EXPECT_GE(measurements, 4);
     EXPECT_LE(measurements, 5);
 }
 
 TEST(Bmp280Demos, WithoutTheChipShowUnkown) {
     for (const char* image : {"bmp280_filtered_demo", "bmp280_read_demo"}) {
-        const Shown shown = run(image, "2s", {"0ms I2C2 absent 0x76"});
+        const Shown shown = run_with_screen(image, "2s", {"0ms I2C2 absent 0x76"});
         EXPECT_EQ(shown.lcd.line(3), "Device : Unkown ") << image;
     }
 }
@@ -128,7 +109,7 @@ TEST(Bme280PressureDemo, SendsTemperaturePressureAndHumidityWithTwoDecimals) {
         {"0", "90000.5", "100", pass_text("0.00", "90.00", "100.00", "BME280")},
     };
     for (const auto& c : cases) {
-        const Shown shown = run("bme280_pressure_demo", "2.5s",
+        const Shown shown = run_with_screen("bme280_pressure_demo", "2.5s",
                                 {std::string("0ms BME280 celsius ") + c.celsius, std::string("0ms BME280 pascal ") + c.pascal,
                                  std::string("0ms BME280 humidity ") + c.percent});
         EXPECT_EQ(received_text(shown.run), c.pass + c.pass + c.pass) << c.celsius << " " << c.pascal << " " << c.percent;
@@ -139,7 +120,7 @@ TEST(Bme280PressureDemo, SendsTemperaturePressureAndHumidityWithTwoDecimals) {
 // 720 ms apart (the delays count 20 MHz on a 16 MHz clock: 625 ms, a measurement of 41 ms and
 // 60 ms of text at 19200 baud).
 TEST(Bme280PressureDemo, LedsShowTheIdentityAndEachPass) {
-    const Shown shown = run("bme280_pressure_demo", "4s");
+    const Shown shown = run_with_screen("bme280_pressure_demo", "4s");
     const auto rc8 = shown.run.led("LED1");
     ASSERT_EQ(rc8.size(), 2u) << shown.run.text;
     EXPECT_TRUE(rc8[1].lit);
@@ -150,7 +131,7 @@ TEST(Bme280PressureDemo, LedsShowTheIdentityAndEachPass) {
 }
 
 TEST(Bme280PressureDemo, WithoutTheChipSendsUnknownAndKeepsRc8Dark) {
-    const Shown shown = run("bme280_pressure_demo", "2s", {"0ms I2C1 absent 0x76"});
+    const Shown shown = run_with_screen("bme280_pressure_demo", "2s", {"0ms I2C1 absent 0x76"});
     const std::string text = received_text(shown.run);
     EXPECT_NE(text.find("Device : Unknown\x08"), std::string::npos) << text;
     EXPECT_EQ(text.find("BME280"), std::string::npos);
