@@ -57,6 +57,9 @@ SECTIONS
         *(.text.startup .text.startup.*)
         KEEP(*(.text.norvo_debug_break))
         *(.text .text.*)
+        /* Constants of 8-byte alignment (double precision) follow: padded here, the hole before
+         * them belongs to .text and is programmed like the rest. */
+        . = ALIGN(8);
     } > program
 
     /* C++ statics must be constant-initialised: start-up runs no constructors. */

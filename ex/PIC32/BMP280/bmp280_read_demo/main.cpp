@@ -1,0 +1,45 @@
+// Shows the pressure in whole kPa and the temperature in whole degrees of a BMP280 at 0x76 on
+// lines 1 and 2 of the ST7036, and on line 3 whether the chip gives its identity, twice a
+// second: one forced measurement (x8 oversampling, as BMP280_initialize sets) per pass. The
+// pressure is read before the temperature, so it is compensated with the previous pass's
+// temperature.
+#include "bmp280.h"
+#include "lcd.h"
+#include "norvo_delay.h"
+#include "pic_32_bits_module_io.h"
+
+int main(void) {
+    __u_int8 device_ID = 0;
+    __s_int32 temperature = 0;
+    __u_int32 pressure = 0;
+    IO_set_all_ports_as_inputs();
+    LCD_initialize(20);
+    BMP280_initialize(0x76, 100);
+    LCD_home();
+    for (;;) {
+        BMP280_trigger_new_measure(0x76);
+        while (BMP280_is_conversion_running(0x76)) {
+        }
+        LCD_goto_line(1);
+        LCD_write_message("P: ");
+        BMP280_get_pressure(0x76, &pressure);
+        LCD_write_integer(static_cast<__s_int16>(static_cast<__s_int32>(pressure) / 1000), 3, 1);
+        LCD_write_message(" kPa");
+        LCD_goto_line(2);
+        LCD_write_message("T: ");
+        BMP280_get_temperature(0x76, &temperature);
+        LCD_write_integer(static_cast<__s_int16>(static_cast<__s_int16>(temperature) / 100), 2, 1);
+        LCD_write_message(" ");
+        LCD_write_char(0xDF);
+        LCD_write_message("C");
+        LCD_goto_line(3);
+        LCD_write_message("Device : ");
+        BMP280_get_device_ID(0x76, &device_ID);
+        if (device_ID == 0x58) {
+            LCD_write_message("BMP280");
+        } else {
+            LCD_write_message("Unkown");
+        }
+        delay_ms(500);
+    }
+}

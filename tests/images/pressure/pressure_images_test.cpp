@@ -1,0 +1,141 @@
+// The pressure sensor examples on their boards: the readings as the display or the terminal
+// shows them, the chip's settings the programs make, the identity with the chip present and
+// absent, and the LEDs of bme280_pressure_demo.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../support/image_screen.h"
+#include "sim/serial_peer.h"
+
+namespace {
+
+using test_support::report_field;
+using test_support::run_with_screen;
+using Shown = test_support::ShownRun;
+
+struct Screen {
+    const char *celsius, *pascal;
+    const char *line1, *line2;
+};
+
+void expect_screens(const std::string& image, const std::vector<Screen>& cases) {
+    for (const Screen& c : cases) {
+        // Past the second pass: the first pressure has the fine temperature 0.
+        const Shown shown = run_with_screen(image, "3s", {std::string("0ms BMP280 celsius ") + c.celsius, std::string("0ms BMP280 pascal ") + c.pascal});
+        EXPECT_EQ(shown.lcd.line(1), c.line1) << c.celsius << " °C " << c.pascal << " Pa";
+        EXPECT_EQ(shown.lcd.line(2), c.line2) << c.celsius << " °C " << c.pascal << " Pa";
+        EXPECT_EQ(shown.lcd.line(3), "Device : BMP280 ");
+        EXPECT_EQ(shown.lcd.field("early"), "0") << "a byte came while the controller was busy";
+    }
+}
+
+// ---- bmp280_filtered_demo ----------------------------------------------------------------------
+
+// Six digits of Pa (two places, then four with their zeros), the temperature with two decimals.
+// The driver drops the fraction of a Pa: the pressures set lie half a Pa above the value shown.
+TEST(Bmp280FilteredDemo, ShowsPascalsAndHundredthsOfADegree) {
+    expect_screens("bmp280_filtered_demo", {
+                                               {"25.08", "100653.5", "P: 100653 Pa    ", "T: 25.08 °C     "},
+                                               {"22.5", "101325.5", "P: 101325 Pa    ", "T: 22.50 °C     "},
+                                               {"5.08", "90000.5", "P:  90000 Pa    ", "T:  5.08 °C     "},
+                                               {"0.07", "101325.5", "P: 101325 Pa    ", "T:  0.07 °C     "},
+                                               {"-6.33", "101325.5", "P: 101325 Pa    ", "T: -6.33 °C     "},
+                                               {"-0.5", "101325.5", "P: 101325 Pa    ", "T: -0.50 °C     "},
+                                           });
+}
+
+TEST(Bmp280FilteredDemo, LetsTheChipMeasureByItselfWithX16AndTheFilter) {
+    const Shown shown = run_with_screen("bmp280_filtered_demo", "5s");
+    for (auto [key, value] : {std::pair{"mode", "normal"}, {"osrs_t", "x16"}, {"osrs_p", "x16"}, {"filter", "16"}, {"standby", "1000ms"}})
+        EXPECT_EQ(report_field(shown.run, "pressure", "BMP280", key), value) << key;
+    // 77.5 ms of measurement and 1 s of standby
+    EXPECT_EQ(report_field(shown.run, "pressure", "BMP280", "measurements"), "5");
+}
+
+// ---- bmp280_read_demo --------------------------------------------------------------------------
+
+TEST(Bmp280ReadDemo, ShowsWholeKilopascalsAndDegrees) {
+    expect_screens("bmp280_read_demo", {
+                                           {"25.08", "100653.5", "P: 100 kPa      ", "T: 25 °C        "},
+                                           {"22.5", "98765.5", "P:  98 kPa      ", "T: 22 °C        "},
+                                           {"-6.33", "101325.5", "P: 101 kPa      ", "T: -6 °C        "},
+                                       });
+}
+
+// One forced measurement a pass, at the x8 of the initialisation; the chip sleeps in between.
+TEST(Bmp280ReadDemo, TriggersOneMeasurementAPass) {
+    const Shown shown = run_with_screen("bmp280_read_demo", "3s");
+    EXPECT_EQ(report_field(shown.run, "pressure", "BMP280", "mode"), "sleep");
+    EXPECT_EQ(report_field(shown.run, "pressure", "BMP280", "osrs_t"), "x8");
+    EXPECT_EQ(report_field(shown.run, "pressure", "BMP280", "osrs_p"), "x8");
+    const int measurements = std::stoi(report_field(shown.run, "pressure", "BMP280", "measurements"));
+    EXPECT_GE(measurements, 4);
+    EXPECT_LE(measurements, 5);
+}
+
+TEST(Bmp280Demos, WithoutTheChipShowUnkown) {
+    for (const char* image : {"bmp280_filtered_demo", "bmp280_read_demo"}) {
+        const Shown shown = run_with_screen(image, "2s", {"0ms I2C2 absent 0x76"});
+        EXPECT_EQ(shown.lcd.line(3), "Device : Unkown ") << image;
+    }
+}
+
+// ---- bme280_pressure_demo ----------------------------------------------------------------------
+
+std::string received_text(const sim::ImageRun& run) {
+    std::string text;
+    for (const sim::SerialByte& b : sim::SerialPeer::from_report(run.records, "PC", "rx")) text += char(b.value);
+    return text;
+}
+
+// What a pass sends: a backspace, three value lines each ended by two carriage returns, and the
+// identity without an end of line.
+std::string pass_text(const std::string& celsius, const std::string& kpa, const std::string& percent, const std::string& device) {
+    return "\x08Temperature: " + celsius + " C\r\rPressure: " + kpa + " kPa\r\rHumidity: " + percent + " %\r\rDevice : " + device;
+}
+
+TEST(Bme280PressureDemo, SendsTemperaturePressureAndHumidityWithTwoDecimals) {
+    const struct {
+        const char *celsius, *pascal, *percent;
+        std::string pass;
+    } cases[] = {
+        {"22.5", "101325.5", "45", pass_text("22.50", "101.32", "45.00", "BME280")},
+        // The text truncates: -633 / 100 is -6.3299999 in single precision; 80.5 % reads as
+        // 82431 / 1024 %RH, 80.4990.
+        {"-6.33", "98765.5", "80.5", pass_text("-6.32", "98.76", "80.49", "BME280")},
+        {"35", "110000.5", "0", pass_text("35.00", "110.00", "0.00", "BME280")},
+        {"0", "90000.5", "100", pass_text("0.00", "90.00", "100.00", "BME280")},
+    };
+    for (const auto& c : cases) {
+        const Shown shown = run_with_screen("bme280_pressure_demo", "2.5s",
+                                {std::string("0ms BME280 celsius ") + c.celsius, std::string("0ms BME280 pascal ") + c.pascal,
+                                 std::string("0ms BME280 humidity ") + c.percent});
+        EXPECT_EQ(received_text(shown.run), c.pass + c.pass + c.pass) << c.celsius << " " << c.pascal << " " << c.percent;
+    }
+}
+
+// RC8 lights once the identity has been read right and stays lit; RC9 changes every pass, about
+// 720 ms apart (the delays count 20 MHz on a 16 MHz clock: 625 ms, a measurement of 41 ms and
+// 60 ms of text at 19200 baud).
+TEST(Bme280PressureDemo, LedsShowTheIdentityAndEachPass) {
+    const Shown shown = run_with_screen("bme280_pressure_demo", "4s");
+    const auto rc8 = shown.run.led("LED1");
+    ASSERT_EQ(rc8.size(), 2u) << shown.run.text;
+    EXPECT_TRUE(rc8[1].lit);
+    const auto rc9 = shown.run.led("LED2");
+    ASSERT_EQ(rc9.size(), 6u) << shown.run.text;
+    for (std::size_t i = 1; i < rc9.size(); ++i) EXPECT_EQ(rc9[i].lit, i % 2 == 1);
+    for (std::size_t i = 2; i < rc9.size(); ++i) EXPECT_NEAR(rc9[i].seconds - rc9[i - 1].seconds, 0.72, 0.01);
+}
+
+TEST(Bme280PressureDemo, WithoutTheChipSendsUnknownAndKeepsRc8Dark) {
+    const Shown shown = run_with_screen("bme280_pressure_demo", "2s", {"0ms I2C1 absent 0x76"});
+    const std::string text = received_text(shown.run);
+    EXPECT_NE(text.find("Device : Unknown\x08"), std::string::npos) << text;
+    EXPECT_EQ(text.find("BME280"), std::string::npos);
+    for (const sim::LedChange& change : shown.run.led("LED1")) EXPECT_FALSE(change.lit);
+}
+
+}  // namespace
