@@ -52,7 +52,7 @@ I2cModel::I2cModel(Chip& chip, int instance)
       sda_(pin(instance == 1 ? "RB9" : "RB2")), ifs_base_(instance == 1 ? 10 : 24) {
     const char* const* n = register_names[instance - 1];
     const std::uint32_t flags = BCL | IWCOL | I2COV;
-    RegisterBlock& regs = chip.block(n[0], instance == 1 ? 0xBF805000 : 0xBF805100,
+    RegisterBlock& regs = chip.block(instance == 1 ? "I2C1" : "I2C2", instance == 1 ? 0xBF805000 : 0xBF805100,
                                      {
                                          // name  offset reset   writable    clear-only aliases
                                          {n[0], 0x00, SCLREL, 0x0000BFFF},  // bits 0-13 and ON

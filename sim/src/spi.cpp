@@ -48,7 +48,7 @@ SpiModel::SpiModel(Chip& chip, int instance)
       sdi_(instance == 1 ? PinSelect::Input::SDI1 : PinSelect::Input::SDI2),
       sdo_(instance == 1 ? PinSelect::Output::SDO1 : PinSelect::Output::SDO2), ifs_base_(instance == 1 ? 4 : 18) {
     const char* const* n = register_names[instance - 1];
-    RegisterBlock& regs = chip.block(n[0], instance == 1 ? 0xBF805800 : 0xBF805A00,
+    RegisterBlock& regs = chip.block(instance == 1 ? "SPI1" : "SPI2", instance == 1 ? 0xBF805800 : 0xBF805A00,
                                      {
                                          // name  offset reset   writable     clear-only        aliases
                                          {n[0], 0x00, 0, 0xFF83BFFF},  // every defined bit

@@ -245,6 +245,8 @@ TEST_P(SpiModule, ADeviceTakesPartOnlyWhileTheCallersChipSelectIsLow) {
     hw::write32(LATB + SET, 1u << 13);
     spi.write_byte(0x03);
     EXPECT_EQ(counter.got, (std::vector<std::uint8_t>{0x02, filler}));
+    EXPECT_EQ(bus.sent(), (std::vector<std::uint8_t>{0x01, 0x02, filler, 0x03}));
+    EXPECT_EQ(bus.received(), (std::vector<std::uint8_t>{0x00, 0xA0, 0xA1, 0x00})) << "no pull-up on the data input";
     ASSERT_EQ(bus.log().size(), 4u);
     EXPECT_EQ(bus.log()[0].device, "");
     EXPECT_EQ(bus.log()[1].device, "COUNTER");

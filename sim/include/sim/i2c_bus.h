@@ -143,7 +143,6 @@ public:
     bool stop(const void* master);   // false: collision
     // A master found SDA or SCL low where it needed them high, and gave up.
     void lines_low(const void* master, I2cCondition during);
-    bool held() const { return owner_ != nullptr; }
 
     // The chip's own module answering as slave, to masters other than itself.
     void set_chip_slave(I2cTarget* slave, const void* chip_master) {
