@@ -222,6 +222,9 @@ static FRESULT create_chain(FATFS* fs, DWORD prev, DWORD* clst) {
     DWORD value = 1;
     for (DWORD n = 2; n < fs->n_fatent && value != 0; n++) {
         if (++ncl >= fs->n_fatent) ncl = 2;
+        // A FAT12 entry that straddles two FAT sectors is never taken: an update of it reaches
+        // the disk in two writes, and half of one could be read as a link into another file.
+        if (fs->fs_type == FS_FAT12 && (ncl + ncl / 2) % SECTOR == SECTOR - 1) continue;
         FRESULT res = get_fat(fs, ncl, &value);
         if (res != FR_OK) return res;
     }
@@ -658,9 +661,15 @@ FRESULT f_open(FIL* fp, const TCHAR* path, BYTE mode) {
         sclust = entry_cluster(fs, e);
         size = ld_dword(e + DIR_SIZE);
         if (sclust != 0 && !is_cluster(fs, sclust)) return FR_INT_ERR;
+        // Writing follows the chain and emptying frees it: it must end inside the volume, which
+        // is made sure before anything is written.
+        if ((mode & (FA_WRITE | FA_CREATE_ALWAYS)) && sclust && (res = walk_chain(fs, sclust, false)) != FR_OK) {
+            return res;
+        }
         if (mode & FA_CREATE_ALWAYS) {
             // The entry is emptied on the disk before its old chain is freed: an interruption in
             // between leaves lost clusters, never an entry pointing into free clusters.
+            if ((res = move_window(fs, d.sect)) != FR_OK) return res;
             BYTE* w = entry_of(fs, &d);
             w[DIR_ATTR] = AM_ARC;
             set_entry_cluster(fs, w, 0);
@@ -672,9 +681,6 @@ FRESULT f_open(FIL* fp, const TCHAR* path, BYTE mode) {
             sclust = 0;
             size = 0;
             modified = true;
-        } else if ((mode & FA_WRITE) && sclust) {
-            // Writing follows the chain: it must end inside the volume.
-            if ((res = walk_chain(fs, sclust, false)) != FR_OK) return res;
         }
     } else if (res == FR_NO_FILE) {
         if (!create) return FR_NO_FILE;

@@ -80,6 +80,7 @@ struct OpenCase {
     BYTE mode;
     FRESULT result;
 };
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << "\"" << c.path << "\" mode " << int(c.mode); }
 
 class OpenResults : public FatApi, public ::testing::WithParamInterface<OpenCase> {};
 
@@ -236,7 +237,11 @@ TEST(FatLimits, AFullVolumeShortensTheWrite) {
         ASSERT_EQ(f_write(&f, chunk.data(), static_cast<UINT>(chunk.size()), &bw), FR_OK);
         total += bw;
     } while (bw == chunk.size());
-    EXPECT_EQ(total, uint64_t(l.clusters) * l.cluster_sectors * 512);
+    // Every cluster but those whose FAT12 entry straddles two FAT sectors (never taken).
+    uint32_t straddling = 0;
+    for (uint32_t c = 2; c < l.clusters + 2; c++) straddling += (c + c / 2) % 512 == 511;
+    EXPECT_EQ(straddling, 1u);
+    EXPECT_EQ(total, uint64_t(l.clusters - straddling) * l.cluster_sectors * 512);
     EXPECT_EQ(f_write(&f, "x", 1, &bw), FR_OK);
     EXPECT_EQ(bw, 0u);
     ASSERT_EQ(f_close(&f), FR_OK);
@@ -266,15 +271,10 @@ TEST(FatLimits, AFullFixedRootDeniesNewFiles) {
 // How many sectors 1 MiB of file data costs, written as the data logger writes (pieces of 1 to
 // 62 bytes): FAT sectors when the allocation moves on, the entry at open and close, never a FAT
 // or directory sector per data sector.
-struct Cost {
-    const char* mkfs;
-    uint32_t kib;
-};
-
-class SectorsPerMiB : public ::testing::TestWithParam<Cost> {};
+class SectorsPerMiB : public ::testing::TestWithParam<VolumeSpec> {};
 
 TEST_P(SectorsPerMiB, AreDataSectorsWithFewOthers) {
-    Disk made = make_disk(GetParam().mkfs, GetParam().kib);
+    Disk made = make_disk(GetParam());
     Layout l = layout_of(made);
     disk().load(made.bytes);
     ASSERT_EQ(f_mount(&fs, "", 1), FR_OK);
@@ -296,10 +296,10 @@ TEST_P(SectorsPerMiB, AreDataSectorsWithFewOthers) {
     }
     // A FAT sector is written when the allocation leaves it, and once more where the chain
     // crosses into the next sector (the new cluster's end mark reaches the disk before the link
-    // to it); FAT12 entries that straddle two sectors cost a few more.
+    // to it, and the next search reads the new sector again).
     uint32_t clusters = (1u << 20) / (l.cluster_sectors * 512);
     long spanned = long(((clusters + 2) * l.fat_bits / 8 + 511) / 512);
-    long fat_needed = (l.fat_bits == 12 ? 5 : 3) * spanned * l.fats;
+    long fat_needed = 3 * spanned * l.fats;
     std::cout << made.label << ": 1 MiB = " << data << " data, " << fat << " FAT, " << dir << " directory, " << other
               << " FSInfo sector writes; " << 100.0 * data / double(data + fat + dir + other) << " % data\n";
     EXPECT_EQ(data, 2048);
@@ -309,7 +309,7 @@ TEST_P(SectorsPerMiB, AreDataSectorsWithFewOthers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, SectorsPerMiB,
-                         ::testing::Values(Cost{"-F 12 -s 1", 2000}, Cost{"-F 16 -s 1", 8192}, Cost{"-F 16 -s 8", 32768},
-                                           Cost{"-F 32 -s 1", 34000}));
+                         ::testing::Values(VolumeSpec{"-F 12 -s 1", 2000}, VolumeSpec{"-F 16 -s 1", 8192},
+                                           VolumeSpec{"-F 16 -s 8", 32768}, VolumeSpec{"-F 32 -s 1", 34000}));
 
 }  // namespace

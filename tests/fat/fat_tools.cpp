@@ -100,6 +100,11 @@ Disk make_disk(const std::string& mkfs_args, uint32_t kib, uint32_t volume_start
     return disk;
 }
 
+void PrintTo(const VolumeSpec& v, std::ostream* os) {
+    *os << "mkfs.fat " << v.mkfs << " " << v.kib << " KiB";
+    if (v.volume_start) *os << " at sector " << v.volume_start;
+}
+
 DiskFile::DiskFile(const Disk& disk) : dir_(make_temp_dir()), volume_start_(disk.volume_start) {
     path_ = dir_ + "/disk.img";
     volume_path_ = dir_ + "/volume.img";
@@ -243,29 +248,50 @@ uint32_t count_free_clusters(const Disk& disk, const Layout& l) {
     return n;
 }
 
+void set_fat_entry(Disk& disk, const Layout& l, uint32_t cluster, uint32_t value) {
+    for (uint32_t copy = 0; copy < l.fats; copy++) {
+        size_t fat = size_t(l.fat_start + copy * l.fat_sectors) * SECTOR_BYTES;
+        if (l.fat_bits == 12) {
+            size_t at = fat + cluster + cluster / 2;
+            uint32_t v = le(disk.bytes, at, 2);
+            v = cluster & 1 ? (v & 0x000F) | (value << 4) : (v & 0xF000) | (value & 0xFFF);
+            put_le(disk.bytes, at, v, 2);
+        } else if (l.fat_bits == 16) {
+            put_le(disk.bytes, fat + cluster * 2, value, 2);
+        } else {
+            put_le(disk.bytes, fat + cluster * 4, value, 4);
+        }
+    }
+}
+
 std::vector<uint8_t> root_entry(const Disk& disk, const std::string& name11) {
+    size_t at = root_entry_offset(disk, name11);
+    if (at == 0) return {};
+    return std::vector<uint8_t>(disk.bytes.begin() + long(at), disk.bytes.begin() + long(at) + 32);
+}
+
+size_t root_entry_offset(const Disk& disk, const std::string& name11) {
     Layout l = layout_of(disk);
     auto match = [&](size_t at) {
         return disk.bytes.at(at) != 0xE5 && (disk.bytes.at(at + 11) & 0x0F) != 0x0F &&
                std::memcmp(name11.data(), disk.bytes.data() + at, 11) == 0;
     };
-    auto entry = [&](size_t at) { return std::vector<uint8_t>(disk.bytes.begin() + long(at), disk.bytes.begin() + long(at) + 32); };
     if (l.fat_bits != 32) {
         for (uint32_t i = 0; i < l.root_sectors * 16; i++) {
             size_t at = size_t(l.root_start) * SECTOR_BYTES + i * 32;
-            if (disk.bytes.at(at) == 0) return {};
-            if (match(at)) return entry(at);
+            if (disk.bytes.at(at) == 0) return 0;
+            if (match(at)) return at;
         }
-        return {};
+        return 0;
     }
     for (uint32_t c = l.root_cluster, n = 0; c >= 2 && c < 0x0FFFFFF8 && n < l.clusters; c = fat_entry(disk, l, c), n++) {
         for (uint32_t i = 0; i < l.cluster_sectors * 16; i++) {
             size_t at = (size_t(l.data_start) + size_t(c - 2) * l.cluster_sectors) * SECTOR_BYTES + i * 32;
-            if (disk.bytes.at(at) == 0) return {};
-            if (match(at)) return entry(at);
+            if (disk.bytes.at(at) == 0) return 0;
+            if (match(at)) return at;
         }
     }
-    return {};
+    return 0;
 }
 
 std::string sample_text(size_t length, unsigned seed) {

@@ -4,6 +4,7 @@
 #define FAT_TEST_TOOLS_H
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@ struct Disk {
 // mkfs.fat on a volume of kib KiB ("-F 16 -s 4 ..."). With volume_start > 0 the disk gets a
 // partition table whose one entry holds the volume at that sector.
 Disk make_disk(const std::string& mkfs_args, uint32_t kib, uint32_t volume_start = 0);
+
+// The same as a test parameter, printed as the mkfs.fat line in test names.
+struct VolumeSpec {
+    const char* mkfs;
+    uint32_t kib;
+    uint32_t volume_start = 0;
+};
+inline Disk make_disk(const VolumeSpec& v) { return make_disk(v.mkfs, v.kib, v.volume_start); }
+void PrintTo(const VolumeSpec& v, std::ostream* os);
 
 struct ToolRun {
     int status;
@@ -57,8 +67,12 @@ Layout layout_of(const Disk& disk);
 uint32_t fat_entry(const Disk& disk, const Layout& l, uint32_t cluster, uint32_t copy = 0);
 uint32_t count_free_clusters(const Disk& disk, const Layout& l);
 
-// The 32-byte directory entry of an 8.3 name ("LOG_1   TXT") in the root, or empty.
+void set_fat_entry(Disk& disk, const Layout& l, uint32_t cluster, uint32_t value);  // in every copy
+
+// The 32-byte directory entry of an 8.3 name ("LOG_1   TXT") in the root, or empty; and its
+// byte offset in the disk (0 when there is none).
 std::vector<uint8_t> root_entry(const Disk& disk, const std::string& name11);
+size_t root_entry_offset(const Disk& disk, const std::string& name11);
 
 // Deterministic text of a given length, different for every seed.
 std::string sample_text(size_t length, unsigned seed);
