@@ -210,6 +210,8 @@ TEST_F(CardModel, APulledCardLosesWhatItHadNotProgrammedAndStartsOverWhenBack) {
         ASSERT_EQ(command(24, 11), 0x00);
         byte(0xFE);
         for (int i = 0; i < 514; ++i) byte(0x77);
+        EXPECT_EQ(byte() & 0x1F, 0x05) << "the block is accepted before the card goes";
+        EXPECT_EQ(byte(), 0xFF) << "pulled: the line undriven";
         EXPECT_FALSE(card.inserted());
         EXPECT_EQ(image->sector(11) == std::vector<std::uint8_t>(512, 0x77), at_busy_start);
         card.insert();

@@ -62,7 +62,7 @@ TEST_P(SdFatTools, ToolsReadBackWhatTheLoggerWroteThroughTheCard) {
         DiskFile prefill(made);
         prefill.put("LOG_1.TXT", old_log);
         prefill.put("Long name kept.txt", kept);
-        made = prefill.read();
+        made.bytes = prefill.read().bytes;
     }
     sd_test::ImageFile image(sd_test::card_bytes(made, c.type));
     sd_test::LoggerBoard lb;
