@@ -542,23 +542,21 @@ std::optional<std::uint8_t> SdCard::answer(std::uint8_t index, bool app, std::ui
         }
         case 16:  // SET_BLOCKLEN: 512 only (a high-capacity card keeps 512 whatever it is told)
             return r1(arg == BLOCK || type_ == Type::sdhc ? 0 : R1_PARAMETER_ERROR);
-        case 17:  // READ_SINGLE_BLOCK
-        case 18: {  // READ_MULTIPLE_BLOCK
-            std::uint8_t error = 0;
-            const std::optional<std::uint32_t> block = block_of(arg, &error);
-            if (!block) return r1(error);
-            next_read_block_ = *block;
-            read_ = PendingRead{now + board_.chip().cycles(timing_.read_latency), {}};
-            streaming_ = index == 18;
-            return r1(0);
-        }
-        case 24:  // WRITE_BLOCK
+        case 17:    // READ_SINGLE_BLOCK
+        case 18:    // READ_MULTIPLE_BLOCK
+        case 24:    // WRITE_BLOCK
         case 25: {  // WRITE_MULTIPLE_BLOCK
             std::uint8_t error = 0;
             const std::optional<std::uint32_t> block = block_of(arg, &error);
             if (!block) return r1(error);
-            write_block_ = *block;
-            writing_ = index == 24 ? Writing::single : Writing::multiple;
+            if (index == 17 || index == 18) {
+                next_read_block_ = *block;
+                read_ = PendingRead{now + board_.chip().cycles(timing_.read_latency), {}};
+                streaming_ = index == 18;
+            } else {
+                write_block_ = *block;
+                writing_ = index == 24 ? Writing::single : Writing::multiple;
+            }
             return r1(0);
         }
         case 55:  // APP_CMD: the next command is an application command

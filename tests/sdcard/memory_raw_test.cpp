@@ -549,6 +549,10 @@ TEST_F(FatTime, NeverMixesTwoSecondsOfAClockThatTicksWhileItIsRead) {
 TEST_F(FatTime, GivesNoTimeForAClockThatCannotBeRead) {
     clock.fields = {0, 0, 0, 0, 0, 0};  // every read failed
     EXPECT_EQ(get_fattime(), memory_raw::NO_TIME);
+    clock = {};
+    clock.seconds_run = true;  // seconds that never hold still: no reading can be trusted
+    EXPECT_EQ(get_fattime(), memory_raw::NO_TIME);
+    EXPECT_EQ(clock.reads, "smhDMYssmhDMYssmhDMYs") << "three attempts, then it gives up";
     const DWORD no_time = memory_raw::NO_TIME;
     EXPECT_EQ(no_time >> 21 & 15, 1u) << "January";
     EXPECT_EQ(no_time >> 16 & 31, 1u) << "the first";

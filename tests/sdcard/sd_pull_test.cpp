@@ -16,14 +16,7 @@ using fat_test::DiskFile;
 using Stage = sim::SdCard::Stage;
 using Type = sim::SdCard::Type;
 
-struct CardVolume {
-    fat_test::VolumeSpec volume;
-    Type type;
-};
-void PrintTo(const CardVolume& c, std::ostream* out) {
-    fat_test::PrintTo(c.volume, out);
-    *out << " on " << sd_test::type_name(c.type);
-}
+using sd_test::CardVolume;
 
 const std::string OLD_LOG = fat_test::sample_text(7000, 9);
 const std::string KEEP = fat_test::sample_text(3000, 10);
@@ -76,13 +69,6 @@ Durable run_scenario(sim::SdCard& card) {
     return d;
 }
 
-// Lost clusters, a chain longer than its file (fsck shortens it), FAT copies that differ when the
-// card went between the copies (fsck takes the first, which the tools read), and a FAT32 free
-// count that the lost clusters make wrong.
-const std::vector<std::string> PULL_LEFTOVERS = {
-    "Reclaimed ", "cluster chain length is > ", "Truncating file to ", "Auto-correcting",
-    "FATs differ but appear to be intact", "Using first FAT", "Free cluster summary wrong"};
-
 class SdPull : public ::testing::TestWithParam<CardVolume> {};
 
 TEST_P(SdPull, EveryPullLeavesARepairableVolumeWithTheSyncedData) {
@@ -134,7 +120,7 @@ TEST_P(SdPull, EveryPullLeavesARepairableVolumeWithTheSyncedData) {
             file.write(after);
 
             const fat_test::ToolRun fsck = file.fsck();
-            EXPECT_EQ(fat_test::fsck_faults(fsck.output, PULL_LEFTOVERS), std::vector<std::string>{}) << fsck.output;
+            EXPECT_EQ(fat_test::fsck_faults(fsck.output, fat_test::INTERRUPTION_LEFTOVERS), std::vector<std::string>{}) << fsck.output;
             std::map<std::string, std::string> files = file.files();
             EXPECT_TRUE(files["KEEP.TXT"] == KEEP) << "KEEP.TXT changed: " << files["KEEP.TXT"].size() << " bytes";
             EXPECT_TRUE(files["Long name kept.txt"] == LONG_KEPT) << "the long-named file changed";
