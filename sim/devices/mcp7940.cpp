@@ -1,0 +1,234 @@
+// The MCP7940 real-time clock: register map, oscillator start, BCD calendar and alarms, from the
+// chip's data sheet.
+#include "sim/devices/mcp7940.h"
+
+#include <cstdio>
+#include <ostream>
+
+namespace sim {
+
+namespace {
+
+// Registers
+constexpr std::uint8_t RTCSEC = 0x00, RTCMIN = 0x01, RTCHOUR = 0x02, RTCWKDAY = 0x03, RTCDATE = 0x04,
+                       RTCMTH = 0x05, RTCYEAR = 0x06, CONTROL = 0x07;
+constexpr std::uint8_t ALARM_BASE[2] = {0x0A, 0x11};  // SEC, MIN, HOUR, WKDAY, DATE, MTH from there
+
+// Bits
+constexpr std::uint8_t ST = 0x80;       // RTCSEC: start the oscillator
+constexpr std::uint8_t H12 = 0x40;      // RTCHOUR, ALMxHOUR: 12-hour count
+constexpr std::uint8_t PM = 0x20;       // in the 12-hour count
+constexpr std::uint8_t OSCRUN = 0x20;   // RTCWKDAY: the oscillator runs (read-only)
+constexpr std::uint8_t PWRFAIL = 0x10;  // RTCWKDAY: power failed (clear-only; never set here)
+constexpr std::uint8_t LPYR = 0x20;     // RTCMTH: the year is a leap year (read-only)
+constexpr std::uint8_t ALMEN[2] = {0x10, 0x20};  // CONTROL: ALM0EN, ALM1EN
+constexpr std::uint8_t ALMIF = 0x08;    // ALMxWKDAY: the alarm has matched
+
+std::vector<RegisterSpec> register_map() {
+    std::vector<RegisterSpec> map = {
+        // name        address reset writable clear-only
+        {"RTCSEC", 0x00, 0x00, 0xFF},        // ST(7), seconds 0-59 in BCD
+        {"RTCMIN", 0x01, 0x00, 0x7F},        // minutes 0-59
+        {"RTCHOUR", 0x02, 0x00, 0x7F},       // 12/24(6), AM/PM or tens of 20-23 (5), hours
+        {"RTCWKDAY", 0x03, 0x01, 0x1F, PWRFAIL},  // OSCRUN(5) PWRFAIL(4) VBATEN(3), weekday 1-7
+        {"RTCDATE", 0x04, 0x01, 0x3F},       // day of the month 1-31
+        {"RTCMTH", 0x05, 0x01 | LPYR, 0x1F}, // LPYR(5) from the year (2000 is a leap year), month 1-12
+        {"RTCYEAR", 0x06, 0x00, 0xFF},       // year 00-99
+        {"CONTROL", 0x07, 0x80, 0xFF},       // OUT(7) SQWEN(6) ALM1EN(5) ALM0EN(4) EXTOSC(3) CRSTRIM(2) SQWFS(1:0)
+        {"OSCTRIM", 0x08, 0x00, 0xFF},       // digital trimming: stored, not applied
+        {"ALM0SEC", 0x0A, 0x00, 0x7F},
+        {"ALM0MIN", 0x0B, 0x00, 0x7F},
+        {"ALM0HOUR", 0x0C, 0x00, 0x7F},
+        {"ALM0WKDAY", 0x0D, 0x00, 0xFF},     // ALMPOL(7), ALM0MSK(6:4) match condition, ALM0IF(3), weekday
+        {"ALM0DATE", 0x0E, 0x00, 0x3F},
+        {"ALM0MTH", 0x0F, 0x00, 0x1F},
+        {"ALM1SEC", 0x11, 0x00, 0x7F},
+        {"ALM1MIN", 0x12, 0x00, 0x7F},
+        {"ALM1HOUR", 0x13, 0x00, 0x7F},
+        {"ALM1WKDAY", 0x14, 0x00, 0x7F},     // as ALM0WKDAY without ALMPOL
+        {"ALM1DATE", 0x15, 0x00, 0x3F},
+        {"ALM1MTH", 0x16, 0x00, 0x1F},
+        {"PWRDNMIN", 0x18, 0x00, 0x00},      // power-fail time stamps: read-only, never stamped here
+        {"PWRDNHOUR", 0x19, 0x00, 0x00},
+        {"PWRDNDATE", 0x1A, 0x00, 0x00},
+        {"PWRDNMTH", 0x1B, 0x00, 0x00},
+        {"PWRUPMIN", 0x1C, 0x00, 0x00},
+        {"PWRUPHOUR", 0x1D, 0x00, 0x00},
+        {"PWRUPDATE", 0x1E, 0x00, 0x00},
+        {"PWRUPMTH", 0x1F, 0x00, 0x00},
+    };
+    for (std::uint32_t a = 0x20; a <= 0x5F; ++a) map.push_back({"SRAM", a, 0x00, 0xFF});  // 64 bytes of SRAM
+    return map;  // 0x09, 0x10, 0x17 and 0x60 up are unimplemented: they read as 0
+}
+
+int from_bcd(std::uint8_t bcd) { return (bcd >> 4) * 10 + (bcd & 0x0F); }
+std::uint8_t to_bcd(int value) { return static_cast<std::uint8_t>((value / 10) << 4 | value % 10); }
+
+int days_in_month(int month, int year) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 31;
+    return month == 2 && year % 4 == 0 ? 29 : days[month - 1];
+}
+
+// One step of a BCD counter in the bits of `bits`: at or past `last` it restarts at `first` and
+// carries. The other bits of the register stay.
+bool count(Register& reg, std::uint8_t bits, std::uint8_t first, std::uint8_t last) {
+    const std::uint8_t v = reg.value() & bits;
+    std::uint8_t next;
+    const bool carry = v >= last;
+    if (carry)
+        next = first;
+    else
+        next = (v & 0x0F) >= 9 ? static_cast<std::uint8_t>((v & 0xF0) + 0x10) : static_cast<std::uint8_t>(v + 1);
+    reg.hw_write((reg.value() & ~bits) | (next & bits));
+    return carry;
+}
+
+}  // namespace
+
+Mcp7940::Mcp7940(Board& board, std::string name) : I2cMappedDevice(board, std::move(name), bus_address, register_map()) {
+    at(RTCSEC).on_write = [this](std::uint32_t old_value, std::uint32_t value) {
+        if (!((old_value ^ value) & ST)) return;
+        if (value & ST)
+            start_oscillator();
+        else
+            stop_oscillator();
+    };
+    at(RTCYEAR).on_write = [this](std::uint32_t, std::uint32_t) { update_leap_year(); };
+    // An alarm switched off forgets its condition: switched on again inside a matching period,
+    // it goes off at the next second.
+    at(CONTROL).on_write = [this](std::uint32_t, std::uint32_t value) {
+        for (int x = 0; x < 2; ++x)
+            if (!(value & ALMEN[x])) matching_[x] = false;
+    };
+}
+
+Mcp7940::~Mcp7940() { board_.chip().clock().cancel(pending_); }
+
+bool Mcp7940::oscillator_running() const { return oscillator_ == Oscillator::running; }
+
+void Mcp7940::start_oscillator() {
+    Scheduler& clock = board_.chip().clock();
+    clock.cancel(pending_);
+    oscillator_ = Oscillator::starting;
+    pending_ = clock.after(board_.chip().cycles(start_time_), [this] {
+        oscillator_ = Oscillator::running;
+        at(RTCWKDAY).hw_set(OSCRUN);
+        schedule_tick();
+    });
+}
+
+// The oscillator stops at once, and with it the count and OSCRUN.
+void Mcp7940::stop_oscillator() {
+    board_.chip().clock().cancel(pending_);
+    oscillator_ = Oscillator::stopped;
+    at(RTCWKDAY).hw_clear(OSCRUN);
+}
+
+void Mcp7940::schedule_tick() {
+    pending_ = board_.chip().clock().after(board_.chip().cycles(1.0), [this] { tick(); });
+}
+
+// One second: the counters carry from the seconds up to the year, then the alarms compare.
+void Mcp7940::tick() {
+    if (count(at(RTCSEC), 0x7F, 0x00, 0x59) && count(at(RTCMIN), 0x7F, 0x00, 0x59)) {
+        Register& hour = at(RTCHOUR);
+        if (!(hour.value() & H12)) {
+            if (count(hour, 0x3F, 0x00, 0x23)) next_day();
+        } else {
+            // 12-hour count: 11 becomes 12 and turns AM into PM or PM into AM (a new day), 12 becomes 1.
+            const std::uint8_t h = hour.value() & 0x1F;
+            if (h == 0x11) {
+                const bool was_pm = hour.value() & PM;
+                hour.hw_write((hour.value() & ~(0x1F | PM)) | 0x12 | (was_pm ? 0 : PM));
+                if (was_pm) next_day();
+            } else {
+                count(hour, 0x1F, 0x01, 0x12);
+            }
+        }
+    }
+    compare_alarms();
+    schedule_tick();
+}
+
+void Mcp7940::next_day() {
+    count(at(RTCWKDAY), 0x07, 0x01, 0x07);
+    const int year = from_bcd(value(RTCYEAR));
+    const int month = from_bcd(value(RTCMTH) & 0x1F);
+    if (!count(at(RTCDATE), 0x3F, 0x01, to_bcd(days_in_month(month, year)))) return;
+    if (!count(at(RTCMTH), 0x1F, 0x01, 0x12)) return;
+    count(at(RTCYEAR), 0xFF, 0x00, 0x99);
+    update_leap_year();
+}
+
+void Mcp7940::update_leap_year() { at(RTCMTH).hw_assign(LPYR, from_bcd(value(RTCYEAR)) % 4 == 0); }
+
+// The match conditions of ALMxMSK: seconds, minutes, hours, weekday, date, two reserved codes
+// that never match, and everything from the seconds to the month.
+bool Mcp7940::matches(int alarm) const {
+    const std::uint8_t a = ALARM_BASE[alarm];
+    const auto same = [&](std::uint8_t time_register, std::uint8_t alarm_offset, std::uint8_t bits) {
+        return (value(time_register) & bits) == (value(static_cast<std::uint8_t>(a + alarm_offset)) & bits);
+    };
+    const bool seconds = same(RTCSEC, 0, 0x7F), minutes = same(RTCMIN, 1, 0x7F), hours = same(RTCHOUR, 2, 0x7F),
+               weekday = same(RTCWKDAY, 3, 0x07), date = same(RTCDATE, 4, 0x3F), month = same(RTCMTH, 5, 0x1F);
+    switch ((value(static_cast<std::uint8_t>(a + 3)) >> 4) & 0x07) {
+        case 0: return seconds;
+        case 1: return minutes;
+        case 2: return hours;
+        case 3: return weekday;
+        case 4: return date;
+        case 7: return seconds && minutes && hours && weekday && date && month;
+        default: return false;
+    }
+}
+
+// A switched-on alarm raises its flag when its condition begins (the flag stays until software
+// clears it); a condition that lasts, such as a minutes match, does not raise it again.
+void Mcp7940::compare_alarms() {
+    for (int x = 0; x < 2; ++x) {
+        const bool now = (value(CONTROL) & ALMEN[x]) && matches(x);
+        if (now && !matching_[x]) at(static_cast<std::uint8_t>(ALARM_BASE[x] + 3)).hw_set(ALMIF);
+        matching_[x] = now;
+    }
+}
+
+void Mcp7940::set_clock(int year, int month, int day, int hours, int minutes, int seconds, bool running) {
+    at(RTCYEAR).hw_write(to_bcd(year % 100));
+    at(RTCMTH).hw_write(to_bcd(month));
+    update_leap_year();
+    at(RTCDATE).hw_write(to_bcd(day));
+    at(RTCHOUR).hw_write(to_bcd(hours));
+    at(RTCMIN).hw_write(to_bcd(minutes));
+    at(RTCSEC).hw_write(to_bcd(seconds) | (running ? ST : 0));
+    stop_oscillator();
+    if (running) {
+        oscillator_ = Oscillator::running;
+        at(RTCWKDAY).hw_set(OSCRUN);
+        schedule_tick();
+    }
+}
+
+std::string Mcp7940::calendar() const {
+    const std::uint8_t hour = value(RTCHOUR);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02X-%02X-%02X %02X:%02X:%02X%s", value(RTCYEAR), value(RTCMTH) & 0x1F,
+                  value(RTCDATE), hour & (hour & H12 ? 0x1F : 0x3F), value(RTCMIN), value(RTCSEC) & 0x7F,
+                  hour & H12 ? (hour & PM ? " PM" : " AM") : "");
+    return text;
+}
+
+void Mcp7940::report(std::ostream& out) const {
+    static const char* const oscillator[] = {"stopped", "starting", "running"};
+    static const char* const conditions[] = {"seconds", "minutes", "hours", "weekday", "date", "reserved", "reserved", "all"};
+    out << "rtc " << name() << ' ' << calendar() << " weekday " << (value(RTCWKDAY) & 0x07) << " oscillator "
+        << oscillator[static_cast<int>(oscillator_)];
+    for (int x = 0; x < 2; ++x) {
+        const std::uint8_t wkday = value(static_cast<std::uint8_t>(ALARM_BASE[x] + 3));
+        out << " alarm" << x << ' ' << (value(CONTROL) & ALMEN[x] ? "on" : "off") << " match "
+            << conditions[(wkday >> 4) & 0x07] << " flag " << ((wkday & ALMIF) ? 1 : 0);
+    }
+    out << "\n";
+}
+
+}  // namespace sim
