@@ -666,6 +666,7 @@ FRESULT f_open(FIL* fp, const TCHAR* path, BYTE mode) {
         if (mode & FA_CREATE_ALWAYS) {
             // The entry is emptied on the disk before its old chain is freed: an interruption in
             // between leaves lost clusters, never an entry pointing into free clusters.
+            if ((res = move_window(fs, d.sect)) != FR_OK) return res;
             BYTE* w = entry_of(fs, &d);
             w[DIR_ATTR] = AM_ARC;
             set_entry_cluster(fs, w, 0);

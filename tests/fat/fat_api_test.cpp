@@ -80,6 +80,7 @@ struct OpenCase {
     BYTE mode;
     FRESULT result;
 };
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << "\"" << c.path << "\" mode " << int(c.mode); }
 
 class OpenResults : public FatApi, public ::testing::WithParamInterface<OpenCase> {};
 
@@ -266,15 +267,10 @@ TEST(FatLimits, AFullFixedRootDeniesNewFiles) {
 // How many sectors 1 MiB of file data costs, written as the data logger writes (pieces of 1 to
 // 62 bytes): FAT sectors when the allocation moves on, the entry at open and close, never a FAT
 // or directory sector per data sector.
-struct Cost {
-    const char* mkfs;
-    uint32_t kib;
-};
-
-class SectorsPerMiB : public ::testing::TestWithParam<Cost> {};
+class SectorsPerMiB : public ::testing::TestWithParam<VolumeSpec> {};
 
 TEST_P(SectorsPerMiB, AreDataSectorsWithFewOthers) {
-    Disk made = make_disk(GetParam().mkfs, GetParam().kib);
+    Disk made = make_disk(GetParam());
     Layout l = layout_of(made);
     disk().load(made.bytes);
     ASSERT_EQ(f_mount(&fs, "", 1), FR_OK);
@@ -309,7 +305,7 @@ TEST_P(SectorsPerMiB, AreDataSectorsWithFewOthers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, SectorsPerMiB,
-                         ::testing::Values(Cost{"-F 12 -s 1", 2000}, Cost{"-F 16 -s 1", 8192}, Cost{"-F 16 -s 8", 32768},
-                                           Cost{"-F 32 -s 1", 34000}));
+                         ::testing::Values(VolumeSpec{"-F 12 -s 1", 2000}, VolumeSpec{"-F 16 -s 1", 8192},
+                                           VolumeSpec{"-F 16 -s 8", 32768}, VolumeSpec{"-F 32 -s 1", 34000}));
 
 }  // namespace

@@ -65,6 +65,8 @@ void endless_directory(Disk& d, const Layout& l, uint32_t cluster) {
     set_fat_entry(d, l, cluster, cluster);
 }
 
+void PrintTo(const Hostile& c, std::ostream* os) { *os << c.what; }
+
 class HostileVolume : public ::testing::TestWithParam<Hostile> {};
 
 TEST_P(HostileVolume, GivesAResultCodeAndWritesOnlyInsideTheVolume) {

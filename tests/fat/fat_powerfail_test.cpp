@@ -16,11 +16,10 @@ using namespace fat_test;
 namespace {
 
 struct Volume {
-    const char* mkfs;
-    uint32_t kib;
-    uint32_t volume_start;
+    VolumeSpec disk;
     int new_files;  // files created after the log (enough on FAT32 to make the root grow)
 };
+void PrintTo(const Volume& v, std::ostream* os) { PrintTo(v.disk, os); }
 
 // What a run of the scenario made durable: the data of the last completed sync of each file.
 struct Durable {
@@ -78,7 +77,7 @@ class PowerFail : public ::testing::TestWithParam<Volume> {};
 
 TEST_P(PowerFail, EveryInterruptionLeavesARepairableVolume) {
     const Volume& v = GetParam();
-    Disk pristine = make_disk(v.mkfs, v.kib, v.volume_start);
+    Disk pristine = make_disk(v.disk);
     {
         DiskFile prefill(pristine);
         prefill.put("LOG_1.TXT", OLD_LOG);
@@ -139,10 +138,8 @@ TEST_P(PowerFail, EveryInterruptionLeavesARepairableVolume) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, PowerFail,
-                         ::testing::Values(Volume{"-F 12 -s 2", 2048, 0, 3},
-                                           Volume{"-F 16 -s 1 -f 1", 8192, 63, 3},
-                                           Volume{"-F 16 -s 4", 16384, 2048, 3},
-                                           Volume{"-F 32 -s 1", 34000, 0, 18},
-                                           Volume{"-F 32 -s 1 -f 1", 34000, 2048, 3}));
+                         ::testing::Values(Volume{{"-F 12 -s 2", 2048}, 3}, Volume{{"-F 16 -s 1 -f 1", 8192, 63}, 3},
+                                           Volume{{"-F 16 -s 4", 16384, 2048}, 3}, Volume{{"-F 32 -s 1", 34000}, 18},
+                                           Volume{{"-F 32 -s 1 -f 1", 34000, 2048}, 3}));
 
 }  // namespace

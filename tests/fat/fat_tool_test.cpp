@@ -14,12 +14,11 @@ using namespace fat_test;
 namespace {
 
 struct Volume {
-    const char* mkfs;
-    uint32_t kib;
-    uint32_t volume_start;
+    VolumeSpec disk;
     size_t log_bytes;  // enough to need several FAT sectors (FAT12: past entry 341, which straddles two)
     int small_files;   // on FAT32 more than a root cluster holds, so the root grows
 };
+void PrintTo(const Volume& v, std::ostream* os) { PrintTo(v.disk, os); }
 
 const uint32_t CREATED = fat_time(2024, 5, 15, 8, 52, 30);
 const uint32_t CLOSED = fat_time(2024, 5, 16, 10, 7, 44);
@@ -49,7 +48,7 @@ class ToolCheck : public ::testing::TestWithParam<Volume> {};
 
 TEST_P(ToolCheck, ToolsReadBackWhatTheModuleWrote) {
     const Volume& v = GetParam();
-    Disk made = make_disk(v.mkfs, v.kib, v.volume_start);
+    Disk made = make_disk(v.disk);
     SCOPED_TRACE(made.label);
     Layout l = layout_of(made);
     const std::string old_log = sample_text(3 * l.cluster_sectors * 512 + 100, 1);
@@ -141,11 +140,11 @@ TEST_P(ToolCheck, ToolsReadBackWhatTheModuleWrote) {
 
 INSTANTIATE_TEST_SUITE_P(
     Volumes, ToolCheck,
-    ::testing::Values(Volume{"-F 12 -s 1", 1024, 0, 300000, 20},      // a chain over entry 341
-                      Volume{"-F 12 -s 128", 16384, 63, 200000, 20},  // 64 KiB clusters
-                      Volume{"-F 16 -s 2 -f 1", 8192, 0, 150000, 20}, // one FAT
-                      Volume{"-F 16 -s 8", 32768, 2048, 150000, 20},
-                      Volume{"-F 32 -s 1", 34000, 0, 150000, 40},     // the root grows by clusters of 16 entries
-                      Volume{"-F 32 -s 2 -f 1", 70000, 2048, 150000, 40}));
+    ::testing::Values(Volume{{"-F 12 -s 1", 1024}, 300000, 20},        // a chain over entry 341
+                      Volume{{"-F 12 -s 128", 16384, 63}, 200000, 20},  // 64 KiB clusters
+                      Volume{{"-F 16 -s 2 -f 1", 8192}, 150000, 20},    // one FAT
+                      Volume{{"-F 16 -s 8", 32768, 2048}, 150000, 20},
+                      Volume{{"-F 32 -s 1", 34000}, 150000, 40},        // the root grows by clusters of 16 entries
+                      Volume{{"-F 32 -s 2 -f 1", 70000, 2048}, 150000, 40}));
 
 }  // namespace

@@ -100,6 +100,11 @@ Disk make_disk(const std::string& mkfs_args, uint32_t kib, uint32_t volume_start
     return disk;
 }
 
+void PrintTo(const VolumeSpec& v, std::ostream* os) {
+    *os << "mkfs.fat " << v.mkfs << " " << v.kib << " KiB";
+    if (v.volume_start) *os << " at sector " << v.volume_start;
+}
+
 DiskFile::DiskFile(const Disk& disk) : dir_(make_temp_dir()), volume_start_(disk.volume_start) {
     path_ = dir_ + "/disk.img";
     volume_path_ = dir_ + "/volume.img";

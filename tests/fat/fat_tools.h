@@ -4,6 +4,7 @@
 #define FAT_TEST_TOOLS_H
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@ struct Disk {
 // mkfs.fat on a volume of kib KiB ("-F 16 -s 4 ..."). With volume_start > 0 the disk gets a
 // partition table whose one entry holds the volume at that sector.
 Disk make_disk(const std::string& mkfs_args, uint32_t kib, uint32_t volume_start = 0);
+
+// The same as a test parameter, printed as the mkfs.fat line in test names.
+struct VolumeSpec {
+    const char* mkfs;
+    uint32_t kib;
+    uint32_t volume_start = 0;
+};
+inline Disk make_disk(const VolumeSpec& v) { return make_disk(v.mkfs, v.kib, v.volume_start); }
+void PrintTo(const VolumeSpec& v, std::ostream* os);
 
 struct ToolRun {
     int status;
