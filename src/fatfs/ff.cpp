@@ -222,6 +222,9 @@ static FRESULT create_chain(FATFS* fs, DWORD prev, DWORD* clst) {
     DWORD value = 1;
     for (DWORD n = 2; n < fs->n_fatent && value != 0; n++) {
         if (++ncl >= fs->n_fatent) ncl = 2;
+        // A FAT12 entry that straddles two FAT sectors is never taken: an update of it reaches
+        // the disk in two writes, and half of one could be read as a link into another file.
+        if (fs->fs_type == FS_FAT12 && (ncl + ncl / 2) % SECTOR == SECTOR - 1) continue;
         FRESULT res = get_fat(fs, ncl, &value);
         if (res != FR_OK) return res;
     }

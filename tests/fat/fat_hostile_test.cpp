@@ -140,6 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "N.TXT", CREATE, FR_OK},
         Hostile{"FSInfo next-free hint past the volume", FAT32, [](Disk& d, const Layout& l) { put32(d, size_t(l.fsinfo) * 512 + 492, 0xFFFFFF00); },
                 "N.TXT", CREATE, FR_OK},
+        Hostile{"FAT32 mirroring off, second FAT active", FAT32, [](Disk& d, const Layout& l) { put16(d, boot(l) + 40, 0x81); },
+                "N.TXT", CREATE, FR_OK},
+        Hostile{"FAT32 mirroring off, active FAT missing", FAT32, [](Disk& d, const Layout& l) { put16(d, boot(l) + 40, 0x82); },
+                "N.TXT", CREATE, FR_NO_FILESYSTEM},
         // Entries and chains.
         Hostile{"entry points past the volume (write)", FAT16, [](Disk& d, const Layout&) { put16(d, entry_of(d, "A       TXT") + 26, 0xFFF0); },
                 "A.TXT", FA_WRITE, FR_INT_ERR},

@@ -17,7 +17,8 @@ namespace {
 
 struct Volume {
     VolumeSpec disk;
-    int new_files;  // files created after the log (enough on FAT32 to make the root grow)
+    int new_files;       // files created after the log (enough on FAT32 to make the root grow)
+    uint32_t pad_bytes;  // a file put there first, so that the log's clusters start behind it
 };
 void PrintTo(const Volume& v, std::ostream* os) { PrintTo(v.disk, os); }
 
@@ -80,6 +81,7 @@ TEST_P(PowerFail, EveryInterruptionLeavesARepairableVolume) {
     Disk pristine = make_disk(v.disk);
     {
         DiskFile prefill(pristine);
+        if (v.pad_bytes) prefill.put("PAD.BIN", std::string(v.pad_bytes, 'p'));
         prefill.put("LOG_1.TXT", OLD_LOG);
         prefill.put("KEEP.TXT", KEEP);
         prefill.put("Long name kept.txt", LONG_KEPT);
@@ -138,8 +140,12 @@ TEST_P(PowerFail, EveryInterruptionLeavesARepairableVolume) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, PowerFail,
-                         ::testing::Values(Volume{{"-F 12 -s 2", 2048}, 3}, Volume{{"-F 16 -s 1 -f 1", 8192, 63}, 3},
-                                           Volume{{"-F 16 -s 4", 16384, 2048}, 3}, Volume{{"-F 32 -s 1", 34000}, 18},
-                                           Volume{{"-F 32 -s 1 -f 1", 34000, 2048}, 3}));
+                         ::testing::Values(Volume{{"-F 12 -s 2", 2048}, 3, 0},
+                                           // the log's clusters around FAT12 entries 341 and 682, which straddle two sectors
+                                           Volume{{"-F 12 -s 1", 1024}, 3, 330 * 512},
+                                           Volume{{"-F 12 -s 1", 1024, 16}, 3, 670 * 512},
+                                           Volume{{"-F 16 -s 1 -f 1", 8192, 63}, 3, 0},
+                                           Volume{{"-F 16 -s 4", 16384, 2048}, 3, 0}, Volume{{"-F 32 -s 1", 34000}, 18, 0},
+                                           Volume{{"-F 32 -s 1 -f 1", 34000, 2048}, 3, 0}));
 
 }  // namespace

@@ -51,7 +51,9 @@ TEST_P(ToolCheck, ToolsReadBackWhatTheModuleWrote) {
     Disk made = make_disk(v.disk);
     SCOPED_TRACE(made.label);
     Layout l = layout_of(made);
-    const std::string old_log = sample_text(3 * l.cluster_sectors * 512 + 100, 1);
+    // The old log spans many clusters (on FAT12 -s 1 past the straddling entry 341), so
+    // create-always has a long chain to free.
+    const std::string old_log = sample_text(std::min<size_t>(400 * l.cluster_sectors * 512, v.disk.kib * 1024 / 4) + 100, 1);
     const std::string long_named = sample_text(2000, 2), mixed = sample_text(700, 3), inner = sample_text(900, 4);
     DiskFile file(made);
     file.put("LOG_1.TXT", old_log);
