@@ -11,7 +11,7 @@
 //   raises its flag while the alarm is on. Any other alarm_enable writes the value alone.
 // - RTCC_enable_alarm_interrupt and RTCC_disable_alarm_interrupt switch ALM0EN on and off: on
 //   this chip the one bit gives both the flag and the alarm output on the MFP pin, so disabling
-//   stops the alarm until it is enabled or set again. Both return 0.
+//   stops the alarm until it is enabled or set again.
 // - RTCC_is_alarm_ON reads the alarm 0 flag ALM0IF; when it is set, it clears it and the alarm 1
 //   flag and returns 1.
 #ifndef MCP7940_H

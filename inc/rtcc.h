@@ -7,11 +7,11 @@
 // hours 0x00-0x23 (24-hour count), days of the month 0x01-0x31, months 0x01-0x12, years
 // 0x00-0x99. Nothing checks that a byte is valid BCD or in range.
 //
-// Each operation is one register transaction (a read-modify-write is two), blocking until the
-// bus is done. Setters return an I2C status: 0 success, negative failure (the I2C module's
-// codes). Getters return the field and report no failure: a failed read gives
-// 0. The text getters return a static buffer of their own, which only the next call of the same
-// getter overwrites.
+// Each field is one register transaction, blocking until the bus is done. Setters return an I2C
+// status (0 success, negative failure: the I2C module's codes), ORed over the transactions of
+// an operation that makes several. Getters return the field and report no failure: a failed
+// read gives 0. The text getters return a static buffer of their own, which only the next call
+// of the same getter overwrites.
 #ifndef RTCC_H
 #define RTCC_H
 #include "norvo_types.h"
@@ -50,7 +50,8 @@ __u_int8 RTCC_is_alarm_ON(void);  // 1: the alarm has gone off (its flag is clea
 // One field counts up by one, in BCD, with no carry into the next field: minutes 0x59 become
 // 0x00 (the hours stay), hours 0x23 become 0x00, days 0x31 become 0x01 whatever the month,
 // months 0x12 become 0x01, years 0x99 become 0x00. The wrap is a test for equality, so a value
-// already past it counts on. Each returns the status of its write.
+// already past it counts on. A failed read counts as 0, so 0x01 is written; the status ORs the
+// read's and the write's.
 __s_int8 RTCC_increment_minutes(void);
 __s_int8 RTCC_increment_hours(void);
 __s_int8 RTCC_increment_days(void);

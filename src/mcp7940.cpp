@@ -3,6 +3,7 @@
 #include "mcp7940.h"
 #include "norvo_delay.h"
 #include "pic_32_bits_module_i2c.h"
+#include "rtcc_common.inc"
 
 namespace mcp7940 {
 
@@ -18,10 +19,13 @@ constexpr __u_int8 ALM0EN = 0x10;    // CONTROL: alarm 0 on
 constexpr __u_int8 ALM0MSK0 = 0x10;  // ALMxWKDAY: lowest bit of the match condition
 constexpr __u_int8 ALMxIF = 0x08;    // ALMxWKDAY: the alarm has matched
 
-// Bits each field getter keeps: the rest are ST, the 12-hour selector, the leap-year flag or
-// unimplemented.
-constexpr __u_int8 seconds_bits = 0x7F, minutes_bits = 0x7F, hours_bits = 0x3F, days_bits = 0x3F,
-                   months_bits = 0x1F, years_bits = 0xFF;
+// The fields of the API in the order of rtcc_common::Field: their registers, and the bits their
+// getters keep (the others are ST, the 12-hour selector, the leap-year flag or unimplemented).
+struct FieldRegister {
+    __u_int8 reg, bits;
+};
+constexpr FieldRegister fields[] = {{RTCSEC, 0x7F}, {RTCMIN, 0x7F}, {RTCHOUR, 0x3F},
+                                    {RTCDATE, 0x3F}, {RTCMTH, 0x1F}, {RTCYEAR, 0xFF}};
 
 static __s_int8 write_register(__u_int8 register_address, __u_int8 value) {
     return I2C2_write_byte_to_external_device(control_byte, register_address, value);
@@ -33,10 +37,10 @@ static __s_int8 read_register(__u_int8 register_address, __u_int8* value) {
     return I2C2_read_byte_from_external_device(control_byte, register_address, value);
 }
 
-static __u_int8 field(__u_int8 register_address, __u_int8 bits) {
+static __u_int8 get(rtcc_common::Field field) {
     __u_int8 value;
-    (void)read_register(register_address, &value);
-    return value & bits;
+    (void)rtcc_driver::read_field(field, &value);
+    return value;
 }
 
 // Read-modify-write: keep the bits of `keep`, OR in `set`; written also after a failed read.
@@ -57,6 +61,12 @@ static __s_int8 set_alarm(__u_int8 register_address, __u_int8 value, __u_int8 al
 
 }  // namespace mcp7940
 
+__s_int8 rtcc_driver::read_field(rtcc_common::Field field, __u_int8* value) {
+    const __s_int8 status = mcp7940::read_register(mcp7940::fields[field].reg, value);
+    *value &= mcp7940::fields[field].bits;
+    return status;
+}
+
 using namespace mcp7940;
 
 void RTCC_initialize(__u_int16 baud_rate_KHz) {
@@ -71,32 +81,25 @@ void RTCC_start_oscillator(void) {
 }
 
 __s_int8 RTCC_set_seconds(__u_int8 seconds) { return write_register(RTCSEC, static_cast<__u_int8>(seconds | ST)); }
-__u_int8 RTCC_get_seconds(void) { return field(RTCSEC, seconds_bits); }
+__u_int8 RTCC_get_seconds(void) { return get(rtcc_common::seconds); }
 __s_int8 RTCC_set_minutes(__u_int8 minutes) { return write_register(RTCMIN, minutes); }
-__u_int8 RTCC_get_minutes(void) { return field(RTCMIN, minutes_bits); }
+__u_int8 RTCC_get_minutes(void) { return get(rtcc_common::minutes); }
 __s_int8 RTCC_set_hours(__u_int8 hours) { return write_register(RTCHOUR, hours); }
-__u_int8 RTCC_get_hours(void) { return field(RTCHOUR, hours_bits); }
+__u_int8 RTCC_get_hours(void) { return get(rtcc_common::hours); }
 __s_int8 RTCC_set_days(__u_int8 days) { return write_register(RTCDATE, days); }
-__u_int8 RTCC_get_days(void) { return field(RTCDATE, days_bits); }
+__u_int8 RTCC_get_days(void) { return get(rtcc_common::days); }
 __s_int8 RTCC_set_months(__u_int8 months) { return write_register(RTCMTH, months); }
-__u_int8 RTCC_get_months(void) { return field(RTCMTH, months_bits); }
+__u_int8 RTCC_get_months(void) { return get(rtcc_common::months); }
 __s_int8 RTCC_set_years(__u_int8 years) { return write_register(RTCYEAR, years); }
-__u_int8 RTCC_get_years(void) { return field(RTCYEAR, years_bits); }
+__u_int8 RTCC_get_years(void) { return get(rtcc_common::years); }
 
 __s_int8 RTCC_set_seconds_alarm(__u_int8 seconds, __u_int8 alarm_enable) { return set_alarm(ALM0SEC, seconds, alarm_enable); }
 __s_int8 RTCC_set_minutes_alarm(__u_int8 minutes, __u_int8 alarm_enable) { return set_alarm(ALM0MIN, minutes, alarm_enable); }
 __s_int8 RTCC_set_hours_alarm(__u_int8 hours, __u_int8 alarm_enable) { return set_alarm(ALM0HOUR, hours, alarm_enable); }
 __s_int8 RTCC_set_days_alarm(__u_int8 days, __u_int8 alarm_enable) { return set_alarm(ALM0DATE, days, alarm_enable); }
 
-__s_int8 RTCC_enable_alarm_interrupt(void) {
-    (void)update(CONTROL, 0xFF, ALM0EN);
-    return 0;
-}
-
-__s_int8 RTCC_disable_alarm_interrupt(void) {
-    (void)update(CONTROL, static_cast<__u_int8>(~ALM0EN), 0);
-    return 0;
-}
+__s_int8 RTCC_enable_alarm_interrupt(void) { return update(CONTROL, 0xFF, ALM0EN); }
+__s_int8 RTCC_disable_alarm_interrupt(void) { return update(CONTROL, static_cast<__u_int8>(~ALM0EN), 0); }
 
 __u_int8 RTCC_is_alarm_ON(void) {
     __u_int8 alarm0;
@@ -107,5 +110,3 @@ __u_int8 RTCC_is_alarm_ON(void) {
     (void)update(ALM1WKDAY, static_cast<__u_int8>(~ALMxIF), 0);
     return 1;
 }
-
-#include "rtcc_common.inc"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "../support/register_frames.h"
+#include "../support/i2c_device_test.h"
 #include "sim/board.h"
 #include "sim/devices/lsm6dsm.h"
 
@@ -19,32 +19,26 @@ constexpr std::uint8_t XLDA = 0x01, GDA = 0x02, TDA = 0x04;
 
 using Sensor = sim::Lsm6dsm::Sensor;
 
-class Lsm6dsmModel : public ::testing::Test {
+class Lsm6dsmModel : public device_test::ModelTest<sim::Lsm6dsm> {
 protected:
-    void run(double seconds) { chip.clock().advance(chip.cycles(seconds)); }
+    Lsm6dsmModel() : ModelTest(sim::Part::PIC32MX150F128D, 32'000'000, 1) {}
     std::int16_t count(std::uint8_t low_register) {
         const std::vector<std::uint8_t> b = master.read(low_register, 2);
         return static_cast<std::int16_t>(b[1] << 8 | b[0]);
     }
 
-    sim::Board board{sim::Part::PIC32MX150F128D, 32'000'000};
-    sim::Chip& chip = board.chip();
-    sim::I2cBus& bus = board.i2c(1);
-    sim::Lsm6dsm& imu = bus.attach<sim::Lsm6dsm>();
-    frames::DirectMaster master{bus, 0x6A};
+    sim::Lsm6dsm& imu = model;
 };
 
 TEST_F(Lsm6dsmModel, PowersUpWithItsResetValuesAndAnswersAtTheAddressOfSa0) {
-    const struct {
-        std::uint8_t reg, value;
-    } power_on[] = {{INT1_CTRL, 0x00}, {INT2_CTRL, 0x00}, {WHO_AM_I, 0x6A}, {CTRL1_XL, 0x00}, {CTRL2_G, 0x00},
-                    {CTRL3_C, 0x04},  {CTRL4_C, 0x00},  {CTRL9_XL, 0xE0}, {STATUS_REG, 0x00}};
-    for (auto r : power_on) EXPECT_EQ(master.read(r.reg), r.value) << "register 0x" << std::hex << int(r.reg);
+    device_test::expect_registers(master, {{INT1_CTRL, 0x00}, {INT2_CTRL, 0x00}, {WHO_AM_I, 0x6A}, {CTRL1_XL, 0x00},
+                                      {CTRL2_G, 0x00}, {CTRL3_C, 0x04}, {CTRL4_C, 0x00}, {CTRL9_XL, 0xE0},
+                                      {STATUS_REG, 0x00}});
     master.write(WHO_AM_I, 0x00);
     EXPECT_EQ(master.read(WHO_AM_I), 0x6A) << "read-only";
 
     auto& high = bus.attach<sim::Lsm6dsm>("IMU2", 0x6B);
-    frames::DirectMaster second{bus, 0x6B};
+    device_test::DirectMaster second{bus, 0x6B};
     EXPECT_EQ(second.read(WHO_AM_I), 0x6A) << "the identity does not follow the address";
     second.write(CTRL1_XL, 0x40);
     EXPECT_EQ(high.value(CTRL1_XL), 0x40);

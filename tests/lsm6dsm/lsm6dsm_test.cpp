@@ -3,27 +3,22 @@
 // the model is fed, and the documented results of failed transfers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "../support/register_frames.h"
+#include "../support/i2c_device_test.h"
 #include "lsm6dsm.h"
 #include "norvo_delay.h"
 #include "sim/board.h"
 #include "sim/devices/lsm6dsm.h"
 
-#define STR2(x) #x
-#define STR(x) STR2(x)
-
 namespace {
 
-using frames::register_read;
-using frames::register_write;
-using frames::operator+;
+using namespace device_test;
 using sim::I2cCondition;
-using sim::I2cLog;
 
 constexpr std::uint8_t INT1_CTRL = 0x0D, INT2_CTRL = 0x0E, WHO_AM_I = 0x0F, CTRL1_XL = 0x10, CTRL2_G = 0x11,
                        CTRL3_C = 0x12, CTRL4_C = 0x13, STATUS_REG = 0x1E, OUT_TEMP_L = 0x20, OUTX_L_G = 0x22,
@@ -60,7 +55,7 @@ protected:
 
     const std::uint8_t address = GetParam();
     const std::uint8_t control = static_cast<std::uint8_t>(address << 1);
-    sim::Board board{sim::part_named(STR(TEST_PART)), TEST_CRYSTAL_HZ};
+    sim::Board board{sim::part_named(TEST_PART), TEST_CRYSTAL_HZ};
     sim::Chip& chip = board.chip();
     sim::I2cBus& bus = board.i2c(1);
     sim::Lsm6dsm& imu = bus.attach<sim::Lsm6dsm>("IMU", address);
@@ -77,8 +72,7 @@ TEST_P(Lsm6dsmDriver, InitialiseResetsThenPowersBothSubSystemsDownAndWaits55Ms) 
     // The reset restores CTRL1_XL and CTRL2_G before they are read.
     EXPECT_EQ(bus.log(), register_read(control, CTRL3_C, 0x04) + register_write(control, CTRL3_C, 0x05) +
                              register_read(control, CTRL1_XL, 0x00) + register_write(control, CTRL1_XL, 0x00) +
-                             register_read(control, CTRL2_G, 0x00) + register_write(control, CTRL2_G, 0x00))
-        << sim::to_string(bus.log());
+                             register_read(control, CTRL2_G, 0x00) + register_write(control, CTRL2_G, 0x00));
     EXPECT_GE(took, 0.055);
     EXPECT_LT(took, 0.060);
     EXPECT_EQ(imu.value(CTRL3_C), 0x04);
@@ -97,9 +91,11 @@ TEST_P(Lsm6dsmDriver, RegisterAccessIsOneTransactionPerRegisterAtTheChipsAddress
     bus.clear_log();
     EXPECT_EQ(LSM6DSM_update_register(address, INT1_CTRL, 0x0F, 0x30), 0) << "the mask names the bits that stay";
     EXPECT_EQ(bus.log(), register_read(control, INT1_CTRL, 0x81) + register_write(control, INT1_CTRL, 0x31));
+    bus.clear_log();
     __u_int8 id = 0;
     EXPECT_EQ(LSM6DSM_get_device_ID(address, &id), 0);
     EXPECT_EQ(id, 0x6A);
+    EXPECT_EQ(bus.log(), register_read(control, WHO_AM_I, 0x6A));
 }
 
 // ---- Full scales and readings ----------------------------------------------------------------
@@ -128,7 +124,7 @@ TEST_P(Lsm6dsmDriver, TheFullScaleWritesItsBitsAndKeepsItsSensitivity) {
         bus.clear_log();
         EXPECT_EQ(LSM6DSM_set_full_scale(address, c.sub_system, c.code), 0);
         EXPECT_EQ(bus.log(), register_read(control, c.reg, c.held) + register_write(control, c.reg, c.written))
-            << int(c.sub_system) << " " << int(c.code) << ": " << sim::to_string(bus.log());
+            << int(c.sub_system) << " " << int(c.code) << ": ";
         EXPECT_EQ(LSM6DSM_ACC_active_full_scale, c.accelerometer) << int(c.sub_system) << " " << int(c.code);
         EXPECT_EQ(LSM6DSM_GYRO_active_full_scale, c.gyroscope) << int(c.sub_system) << " " << int(c.code);
     }
@@ -158,13 +154,13 @@ TEST_P(Lsm6dsmDriver, ReadingsInGAndDpsForEachFullScale) {
         bus.clear_log();
         if (c.sub_system == accelerometer) {
             EXPECT_EQ(LSM6DSM_get_acceleration(address, &x, &y, &z), 0);
-            EXPECT_EQ(bus.log(), axes_reads(control, OUTX_L_XL, {0x34, 0x12, 0x00, 0x80, 0xFF, 0xFF})) << sim::to_string(bus.log());
+            EXPECT_EQ(bus.log(), axes_reads(control, OUTX_L_XL, {0x34, 0x12, 0x00, 0x80, 0xFF, 0xFF}));
             EXPECT_EQ(x, expected(fed.x, c.sensitivity)) << "+-" << int(c.code);
             EXPECT_EQ(y, expected(fed.y, c.sensitivity));
             EXPECT_EQ(z, expected(fed.z, c.sensitivity));
         } else {
             EXPECT_EQ(LSM6DSM_get_angular_speed(address, &x, &y, &z), 0);
-            EXPECT_EQ(bus.log(), axes_reads(control, OUTX_L_G, {0xFF, 0xFF, 0x34, 0x12, 0x00, 0x80})) << sim::to_string(bus.log());
+            EXPECT_EQ(bus.log(), axes_reads(control, OUTX_L_G, {0xFF, 0xFF, 0x34, 0x12, 0x00, 0x80}));
             EXPECT_EQ(x, expected(fed.z, c.sensitivity));
             EXPECT_EQ(y, expected(fed.x, c.sensitivity)) << "code " << int(c.code);
             EXPECT_EQ(z, expected(fed.y, c.sensitivity));
@@ -258,7 +254,7 @@ TEST_P(Lsm6dsmDriver, TheRateCodeIsOredOverTheLowNibble) {
         EXPECT_EQ(LSM6DSM_set_sampling_frequency(address, other, 0x40), 0);
         EXPECT_EQ(LSM6DSM_set_full_scale(address, other, 0x0C), 0);
     }
-    EXPECT_TRUE(bus.log().empty()) << "no register 0x00 write for an unknown sub-system: " << sim::to_string(bus.log());
+    EXPECT_TRUE(bus.log().empty()) << "no register 0x00 write for an unknown sub-system: ";
 }
 
 // ---- Interrupt pins ----------------------------------------------------------------------------
@@ -282,7 +278,7 @@ TEST_P(Lsm6dsmDriver, InterruptRoutesAreAddedAndClearedByThePinsOwnCode) {
         hold(c.reg, c.held);
         bus.clear_log();
         EXPECT_EQ(LSM6DSM_set_interrupt_pin_signals(address, c.pin, c.signal), 0);
-        EXPECT_EQ(bus.log(), c.traffic) << "pin " << int(c.pin) << " signal " << int(c.signal) << ": " << sim::to_string(bus.log());
+        EXPECT_EQ(bus.log(), c.traffic) << "pin " << int(c.pin) << " signal " << int(c.signal) << ": ";
         EXPECT_EQ(imu.value(c.reg), c.after);
     }
 }
@@ -351,6 +347,29 @@ TEST_P(Lsm6dsmDriver, AFailedReadGives0AndTheStatusTellsIt) {
     EXPECT_EQ(LSM6DSM_get_device_ID(address, &value), -1);
 }
 
+// ---- Figures -----------------------------------------------------------------------------------
+
+// A six-axis reading is 12 one-byte register reads, each about 40 SCL periods (four bytes of nine
+// bits, and the START, repeated START and STOP).
+TEST_P(Lsm6dsmDriver, ASixAxisReadingAt100And400KHz) {
+    if (address != 0x6A) return;  // one address is enough for the figure
+    for (__u_int16 khz : {100, 400}) {
+        LSM6DSM_initialize(address, khz);
+        LSM6DSM_set_full_scale(address, accelerometer, 0x00);
+        LSM6DSM_set_full_scale(address, gyroscope, 0x00);
+        float v[6];
+        const sim::Cycles before = chip.now();
+        LSM6DSM_get_acceleration(address, &v[0], &v[1], &v[2]);
+        LSM6DSM_get_angular_speed(address, &v[3], &v[4], &v[5]);
+        const double ms = 1000 * chip.seconds(chip.now() - before);
+        const double line_ms = 12 * 40.0 / khz;
+        std::printf("LSM6DSM six-axis reading at %u kHz (%d MHz divider): %.2f ms (line time %.2f ms)\n", khz,
+                    TEST_CRYSTAL_HZ / 1000000, ms, line_ms);
+        EXPECT_GT(ms, line_ms);
+        EXPECT_LT(ms, 1.3 * line_ms);  // the divider rounds the speed down, and the module polls between bytes
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Addresses, Lsm6dsmDriver, ::testing::Values(0x6A, 0x6B),
                          [](const ::testing::TestParamInfo<std::uint8_t>& info) {
                              return info.param == 0x6A ? std::string("SA0Low") : std::string("SA0High");
@@ -359,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(Addresses, Lsm6dsmDriver, ::testing::Values(0x6A, 0x6B)
 // Two chips on one bus: the operations at 0x6B reach that chip only, so neither an address nor a
 // register number can stand for the other.
 TEST(Lsm6dsmTwoChips, OperationsAtTheAlternativeAddressReachOnlyThatChip) {
-    sim::Board board{sim::part_named(STR(TEST_PART)), TEST_CRYSTAL_HZ};
+    sim::Board board{sim::part_named(TEST_PART), TEST_CRYSTAL_HZ};
     sim::I2cBus& bus = board.i2c(1);
     auto& low = bus.attach<sim::Lsm6dsm>("IMU_6A", 0x6A);
     auto& high = bus.attach<sim::Lsm6dsm>("IMU_6B", 0x6B);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../support/register_frames.h"
+#include "../support/i2c_device_test.h"
 #include "sim/board.h"
 #include "sim/devices/mcp7940.h"
 
@@ -16,24 +16,16 @@ constexpr std::uint8_t RTCSEC = 0x00, RTCMIN = 0x01, RTCHOUR = 0x02, RTCWKDAY = 
                        ALM1MIN = 0x12, ALM1WKDAY = 0x14;
 constexpr std::uint8_t OSCRUN = 0x20, ALMIF = 0x08, ALM0EN = 0x10, ALM1EN = 0x20;
 
-class Mcp7940Model : public ::testing::Test {
+class Mcp7940Model : public device_test::ModelTest<sim::Mcp7940> {
 protected:
-    void run(double seconds) { chip.clock().advance(chip.cycles(seconds)); }
-
-    sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
-    sim::Chip& chip = board.chip();
-    sim::I2cBus& bus = board.i2c(2);
-    sim::Mcp7940& rtc = bus.attach<sim::Mcp7940>();
-    frames::DirectMaster master{bus, 0x6F};
+    Mcp7940Model() : ModelTest(sim::Part::PIC32MX220F032B, 20'000'000, 2) {}
+    sim::Mcp7940& rtc = model;
 };
 
 TEST_F(Mcp7940Model, PowersUpStoppedWithItsResetValues) {
-    const struct {
-        std::uint8_t reg, value;
-    } power_on[] = {{RTCSEC, 0x00}, {RTCMIN, 0x00}, {RTCHOUR, 0x00}, {RTCWKDAY, 0x01}, {RTCDATE, 0x01},
-                    {RTCMTH, 0x21},  // January of 2000, a leap year
-                    {RTCYEAR, 0x00}, {CONTROL, 0x80}, {ALM0WKDAY, 0x00}, {ALM1WKDAY, 0x00}};
-    for (auto r : power_on) EXPECT_EQ(master.read(r.reg), r.value) << "register 0x" << std::hex << int(r.reg);
+    device_test::expect_registers(master, {{RTCSEC, 0x00}, {RTCMIN, 0x00}, {RTCHOUR, 0x00}, {RTCWKDAY, 0x01},
+                                      {RTCDATE, 0x01}, {RTCMTH, 0x21},  // January of 2000, a leap year
+                                      {RTCYEAR, 0x00}, {CONTROL, 0x80}, {ALM0WKDAY, 0x00}, {ALM1WKDAY, 0x00}});
     run(5.0);
     EXPECT_EQ(rtc.calendar(), "00-01-01 00:00:00") << "no count without ST";
     EXPECT_FALSE(rtc.oscillator_running());

@@ -3,27 +3,22 @@
 // alarm, and the documented results of failed transfers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
 
-#include "../support/register_frames.h"
+#include "../support/i2c_device_test.h"
 #include "mcp7940.h"
 #include "norvo_delay.h"
 #include "pic_32_bits_module_io.h"
 #include "sim/board.h"
 #include "sim/devices/mcp7940.h"
 
-#define STR2(x) #x
-#define STR(x) STR2(x)
-
 namespace {
 
-using frames::register_read;
-using frames::register_write;
-using frames::operator+;
+using namespace device_test;
 using sim::I2cCondition;
-using sim::I2cLog;
 
 constexpr std::uint8_t RTC = 0xDE;  // the chip's control byte
 constexpr std::uint8_t RTCSEC = 0x00, RTCMIN = 0x01, RTCHOUR = 0x02, RTCDATE = 0x04, RTCMTH = 0x05,
@@ -48,7 +43,7 @@ protected:
     void hold(std::uint8_t reg, std::uint8_t value) { rtc.at(reg).hw_write(value); }
     double seconds_since(sim::Cycles from) const { return chip.seconds(chip.now() - from); }
 
-    sim::Board board{sim::part_named(STR(TEST_PART)), TEST_CRYSTAL_HZ};
+    sim::Board board{sim::part_named(TEST_PART), TEST_CRYSTAL_HZ};
     sim::Chip& chip = board.chip();
     sim::I2cBus& bus = board.i2c(2);
     sim::Mcp7940& rtc = bus.attach<sim::Mcp7940>();
@@ -61,7 +56,7 @@ TEST_F(Mcp7940Driver, InitialiseStartsTheOscillatorWithOneWriteAndWaitsForTheCry
     const sim::Cycles before = chip.now();
     RTCC_initialize(100);
     const double took = seconds_since(before);
-    EXPECT_EQ(bus.log(), register_write(RTC, RTCSEC, 0x80)) << sim::to_string(bus.log());
+    EXPECT_EQ(bus.log(), register_write(RTC, RTCSEC, 0x80));
     EXPECT_GE(took, 1.5);
     EXPECT_LT(took, 1.51);
     EXPECT_TRUE(rtc.oscillator_running()) << "the crystal started within the wait";
@@ -92,7 +87,7 @@ TEST_F(Mcp7940Driver, EachSetterWritesItsRegisterOnceAndTheSecondsKeepSt) {
     for (const Case& c : cases) {
         bus.clear_log();
         EXPECT_EQ(c.set(c.value), 0) << c.what;
-        EXPECT_EQ(bus.log(), register_write(RTC, c.reg, c.written)) << c.what << ": " << sim::to_string(bus.log());
+        EXPECT_EQ(bus.log(), register_write(RTC, c.reg, c.written)) << c.what << ": ";
     }
     EXPECT_EQ(rtc.calendar(), "15-11-22 16:52:30");
     EXPECT_TRUE(rtc.oscillator_running());
@@ -115,7 +110,7 @@ TEST_F(Mcp7940Driver, EachGetterReadsItsRegisterOnceAndMasksTheChipsFlags) {
     for (const Case& c : cases) {
         bus.clear_log();
         EXPECT_EQ(c.get(), c.result) << c.what;
-        EXPECT_EQ(bus.log(), register_read(RTC, c.reg, c.held)) << c.what << ": " << sim::to_string(bus.log());
+        EXPECT_EQ(bus.log(), register_read(RTC, c.reg, c.held)) << c.what << ": ";
     }
 }
 
@@ -136,14 +131,12 @@ TEST_F(Mcp7940Driver, TheTextGettersReadTheirFieldsInOrderIntoTheirOwnBuffers) {
     EXPECT_EQ(text(with_seconds), "16:20.57");
     EXPECT_EQ(with_seconds[8], 0);
     EXPECT_EQ(bus.log(), register_read(RTC, RTCHOUR, 0x16) + register_read(RTC, RTCMIN, 0x20) +
-                             register_read(RTC, RTCSEC, 0x57))
-        << sim::to_string(bus.log());
+                             register_read(RTC, RTCSEC, 0x57));
     bus.clear_log();
     __u_int8* date = RTCC_get_date();
     EXPECT_EQ(text(date), "22/11/15");
     EXPECT_EQ(bus.log(), register_read(RTC, RTCDATE, 0x22) + register_read(RTC, RTCMTH, 0x11) +
-                             register_read(RTC, RTCYEAR, 0x15))
-        << sim::to_string(bus.log());
+                             register_read(RTC, RTCYEAR, 0x15));
     bus.clear_log();
     __u_int8* time = RTCC_get_time();
     EXPECT_EQ(text(time), "16:20");
@@ -229,7 +222,7 @@ TEST_F(Mcp7940Driver, EachIncrementReadsAndWritesItsFieldOnly) {
         bus.clear_log();
         EXPECT_EQ(c.increment(), 0) << c.what;
         EXPECT_EQ(bus.log(), register_read(RTC, c.reg, c.held) + register_write(RTC, c.reg, c.written))
-            << c.what << ": " << sim::to_string(bus.log());
+            << c.what << ": ";
     }
 }
 
@@ -277,7 +270,7 @@ TEST_F(Mcp7940Driver, AnAlarmSetterWithEnable0AddsItsFieldAndSwitchesAlarm0On) {
         EXPECT_EQ(bus.log(), register_read(RTC, ALM0WKDAY, 0x87) + register_write(RTC, ALM0WKDAY, 0x97) +
                                  register_write(RTC, c.reg, 0x21) + register_read(RTC, CONTROL, 0x80) +
                                  register_write(RTC, CONTROL, 0x90))
-            << c.what << ": " << sim::to_string(bus.log());
+            << c.what << ": ";
         bus.clear_log();
         EXPECT_EQ(c.set(0x42, 1), 0) << c.what;
         EXPECT_EQ(bus.log(), register_write(RTC, c.reg, 0x42)) << c.what << ", alarm_enable 1: the value alone";
@@ -321,8 +314,7 @@ TEST_F(Mcp7940Driver, TheAlarmTestClearsBothFlagsWhenAlarm0HasMatched) {
     bus.clear_log();
     EXPECT_EQ(RTCC_is_alarm_ON(), 1);
     EXPECT_EQ(bus.log(), register_read(RTC, ALM0WKDAY, 0x1F) + register_write(RTC, ALM0WKDAY, 0x17) +
-                             register_read(RTC, ALM1WKDAY, 0x0B) + register_write(RTC, ALM1WKDAY, 0x03))
-        << sim::to_string(bus.log());
+                             register_read(RTC, ALM1WKDAY, 0x0B) + register_write(RTC, ALM1WKDAY, 0x03));
     EXPECT_EQ(RTCC_is_alarm_ON(), 0);
 }
 
@@ -363,8 +355,8 @@ TEST_F(Mcp7940Driver, WithNoChipAnsweringSettersFailGettersGive0AndTextsShowZero
     EXPECT_EQ(text(RTCC_get_time_seconds()), "00:00.00");
     EXPECT_EQ(text(RTCC_get_time()), "00:00");
     EXPECT_EQ(RTCC_is_alarm_ON(), 0);
-    EXPECT_EQ(RTCC_enable_alarm_interrupt(), 0);
-    EXPECT_EQ(RTCC_disable_alarm_interrupt(), 0);
+    EXPECT_EQ(RTCC_enable_alarm_interrupt(), -3) << "a failed switch is reported";
+    EXPECT_EQ(RTCC_disable_alarm_interrupt(), -3);
 }
 
 TEST_F(Mcp7940Driver, EachKindOfFaultGivesItsStatus) {
@@ -389,16 +381,39 @@ TEST_F(Mcp7940Driver, EachKindOfFaultGivesItsStatus) {
     EXPECT_EQ(RTCC_set_hours_alarm(0x16, 0), -3);
 }
 
-// A failed read counts as 0: the increment then writes 0x01.
-TEST_F(Mcp7940Driver, AnIncrementAfterAFailedReadWritesTheCountAfter0) {
+// A failed read counts as 0: the increment then writes 0x01, and reports the failed read.
+TEST_F(Mcp7940Driver, AnIncrementAfterAFailedReadWrites01AndReportsTheRead) {
     start();
     rtc.set_clock(2015, 11, 22, 16, 20, 57, false);
-    bus.nack_byte(0);  // the read frame's control byte
-    EXPECT_EQ(RTCC_increment_days(), 0) << "the write succeeds";
-    EXPECT_EQ(rtc.value(RTCDATE), 0x01);
-    bus.nack_byte(0);
-    EXPECT_EQ(RTCC_increment_hours(), 0);
-    EXPECT_EQ(rtc.value(RTCHOUR), 0x01);
+    for (auto [increment, reg] : {std::pair{&RTCC_increment_days, RTCDATE}, std::pair{&RTCC_increment_hours, RTCHOUR}}) {
+        bus.nack_byte(0);  // the read frame's control byte
+        bus.clear_log();
+        EXPECT_EQ(increment(), -3);
+        EXPECT_EQ(bus.log(), (sim::I2cLog{sim::i2c::start, sim::i2c::write(RTC, sim::i2c::nack), sim::i2c::stop}) + register_write(RTC, reg, 0x01));
+        EXPECT_EQ(rtc.value(reg), 0x01);
+    }
+}
+
+// ---- Figures -----------------------------------------------------------------------------------
+
+// What a display pass of the clock examples costs on the bus: the date and the time with seconds,
+// six one-byte register reads of about 40 SCL periods each.
+TEST_F(Mcp7940Driver, TheDateAndTimeTextsTakeSixTransactions) {
+    for (__u_int16 khz : {100, 400}) {
+        RTCC_initialize(khz);
+        const sim::Cycles before = chip.now();
+        RTCC_get_date();
+        RTCC_get_time_seconds();
+        const double ms = 1000 * chip.seconds(chip.now() - before);
+        std::printf("MCP7940 date and time texts, asked for %u kHz (%d MHz): %.2f ms\n", khz, TEST_CRYSTAL_HZ / 1000000, ms);
+#if defined(I2C_FIXED_DIVIDER)
+        const double scl_khz = 1 / (2 * ((I2C_FIXED_DIVIDER + 2.0) / TEST_CRYSTAL_HZ + 104e-9)) / 1000;
+#else
+        const double scl_khz = khz;
+#endif
+        EXPECT_GT(ms, 6 * 40 / scl_khz);
+        EXPECT_LT(ms, 1.3 * 6 * 40 / scl_khz);
+    }
 }
 
 }  // namespace

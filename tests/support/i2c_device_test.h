@@ -1,13 +1,17 @@
 // For tests of I2C chip drivers and their models: the bus frames of one-register transactions,
-// as the I2C module puts them on the bus, and a master that talks to a model straight on the
-// board's bus (no chip module, no virtual time), so that a model is tested on its own.
+// as the I2C module puts them on the bus; a master that talks to a model straight on the
+// board's bus (no chip module, no virtual time); and a fixture for a model on its own.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
+#include "sim/board.h"
 #include "sim/i2c_bus.h"
 
-namespace frames {
+namespace device_test {
 
 using namespace sim::i2c;
 using sim::I2cLog;
@@ -65,4 +69,29 @@ private:
     std::uint8_t address_;
 };
 
-}  // namespace frames
+struct RegisterValue {
+    std::uint8_t reg, value;
+};
+// Each register read through the bus holds its value (a model's reset values, say).
+inline void expect_registers(DirectMaster& master, std::initializer_list<RegisterValue> expected) {
+    for (const RegisterValue& r : expected)
+        EXPECT_EQ(master.read(r.reg), r.value) << "register 0x" << std::hex << int(r.reg);
+}
+
+// A fixture for a model on its own: on a bus of a board of its own, at its default address,
+// with a master that talks to it straight.
+template <class Model>
+class ModelTest : public ::testing::Test {
+protected:
+    ModelTest(sim::Part part, std::uint32_t crystal_hz, int bus_number)
+        : board(part, crystal_hz), bus(board.i2c(bus_number)) {}
+    void run(double seconds) { chip.clock().advance(chip.cycles(seconds)); }
+
+    sim::Board board;
+    sim::Chip& chip = board.chip();
+    sim::I2cBus& bus;
+    Model& model = bus.attach<Model>();
+    DirectMaster master{bus, model.address()};
+};
+
+}  // namespace device_test
