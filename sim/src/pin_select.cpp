@@ -2,6 +2,8 @@
 // a pin code within its group, an output pin takes a function code of its group.
 #include "sim/pin_select.h"
 
+#include <array>
+
 namespace sim {
 
 namespace {
@@ -44,9 +46,16 @@ Output output_function(int group, std::uint32_t code) {
 }
 
 int group_of(Pin p, int* code) {
+    // The pin names parsed once: the SPI model asks for every byte it shifts.
+    static const auto pins = [] {
+        std::array<std::array<Pin, 8>, 4> table{};
+        for (int g = 0; g < 4; ++g)
+            for (int c = 0; c < 8; ++c) table[g][c] = pin(group_pins[g][c]);
+        return table;
+    }();
     for (int g = 0; g < 4; ++g)
         for (int c = 0; c < 8; ++c)
-            if (pin(group_pins[g][c]) == p) {
+            if (pins[g][c] == p) {
                 if (code) *code = c;
                 return g;
             }

@@ -1,0 +1,273 @@
+// The SD card model byte by byte, as the SD physical layer specification's SPI mode describes
+// the card: no driver involved, the test clocks the bytes itself.
+#include <gtest/gtest.h>
+
+#include "pic32mx_hw.h"
+#include "sd_board.h"
+
+namespace {
+
+using sd_test::ImageFile;
+using Type = sim::SdCard::Type;
+
+constexpr std::uint32_t CNPUA_SET = 0xBF886058;
+
+class CardModel : public ::testing::Test {
+protected:
+    explicit CardModel(Type type = Type::sdhc, sim::SdCard::Timing timing = {}) : card(attach(type, timing)) {
+        clock.ckp = true;  // mode 3
+        clock.cycles_per_byte = 160;
+        clock.hz = 1.6e6;
+        hw::write32(CNPUA_SET, 1u << 8);  // the pull-up of the data line
+        select();
+    }
+    sim::SdCard& attach(Type type, sim::SdCard::Timing timing) {
+        std::vector<std::uint8_t> bytes(2048 * 512, 0);
+        for (std::size_t i = 0; i < 512; ++i) bytes[5 * 512 + i] = static_cast<std::uint8_t>(i);  // sector 5: 0, 1, 2 ...
+        std::fill(bytes.begin() + 6 * 512, bytes.begin() + 7 * 512, 0xFF);                       // sector 6: all ones
+        image = std::make_unique<ImageFile>(bytes);
+        return board.spi(1).attach<sim::SdCard>("CARD", sd_test::SdBoard::WIRING, type, image->path(), timing);
+    }
+    void select() { board.pins().drive(sim::pin("RC2"), sim::Drive::low); }
+    void deselect() { board.pins().drive(sim::pin("RC2"), sim::Drive::high); }
+    std::uint8_t byte(std::uint8_t mosi = 0xFF) {
+        board.chip().clock().advance(clock.cycles_per_byte);
+        return card.exchange(mosi, clock);
+    }
+    std::vector<std::uint8_t> bytes(std::size_t n) {
+        std::vector<std::uint8_t> got;
+        for (std::size_t i = 0; i < n; ++i) got.push_back(byte());
+        return got;
+    }
+    // A command frame (CMD0's and CMD8's CRC unless told otherwise), then the first byte with
+    // bit 7 clear among the next 9, or 0xFF.
+    std::uint8_t command(std::uint8_t index, std::uint32_t arg = 0, int crc = -1) {
+        if (crc < 0) crc = index == 0 ? 0x95 : index == 8 && arg == 0x1AA ? 0x87 : 0x01;
+        for (std::uint8_t b : {static_cast<std::uint8_t>(0x40 | index), static_cast<std::uint8_t>(arg >> 24),
+                               static_cast<std::uint8_t>(arg >> 16), static_cast<std::uint8_t>(arg >> 8),
+                               static_cast<std::uint8_t>(arg), static_cast<std::uint8_t>(crc)})
+            byte(b);
+        for (int i = 0; i < 9; ++i)
+            if (std::uint8_t r = byte(); !(r & 0x80)) return r;
+        return 0xFF;
+    }
+    // CMD0, then the start-up command until the card is ready.
+    void start() {
+        ASSERT_EQ(command(0), 0x01);
+        for (int i = 0; i < 1000 && !card.ready(); ++i) {
+            if (card.type() == Type::mmc) {
+                command(1);
+            } else {
+                command(55);
+                command(41, 1u << 30);
+            }
+            board.chip().clock().advance(board.chip().cycles(1e-3));
+        }
+        ASSERT_TRUE(card.ready());
+    }
+    void wait_ready() {
+        for (int n = 0; n < 100000 && byte() != 0xFF; ++n) {
+        }
+    }
+    // Bytes until the data token; how many 0xFF came first.
+    int until_token(std::uint8_t* token) {
+        for (int n = 0; n < 100000; ++n)
+            if ((*token = byte()) != 0xFF) return n;
+        return -1;
+    }
+
+    sim::Board board{sim::Part::PIC32MX150F128D, sd_test::SdBoard::CLOCK_HZ};
+    std::unique_ptr<ImageFile> image;
+    sim::SpiClock clock;
+    sim::SdCard& card;
+};
+
+TEST_F(CardModel, InItsPowerUpStateTheCardTakesOnlyCmd0WithItsCrc) {
+    EXPECT_EQ(command(8, 0x1AA), 0xFF) << "no answer before CMD0";
+    EXPECT_EQ(command(0, 0, 0x01), 0xFF) << "CMD0 with a wrong CRC is not taken";
+    EXPECT_EQ(command(0), 0x01) << "idle, in SPI mode";
+    EXPECT_EQ(command(17, 0), 0x05) << "idle, a read is an illegal command";
+}
+
+TEST_F(CardModel, AnUndrivenDataLineReadsWhatItsPullResistorsMakeOfIt) {
+    EXPECT_EQ(byte(), 0xFF) << "not in SPI mode yet: the pull-up";
+    hw::write32(CNPUA_SET - 4, 1u << 8);  // pull-up off, the line floats (low in this simulator)
+    EXPECT_EQ(byte(), 0x00);
+    card.pull();
+    EXPECT_EQ(byte(), 0x00);
+    EXPECT_TRUE(board.pins().level(sim::pin("RC5"))) << "card detect: the board's resistor, no card";
+    card.insert();
+    EXPECT_FALSE(board.pins().level(sim::pin("RC5"))) << "card detect: the switch to ground";
+}
+
+TEST_F(CardModel, StartsAfterItsStartUpTimeAndTellsItsCapacityInTheOcr) {
+    ASSERT_EQ(command(0), 0x01);
+    EXPECT_EQ(command(8, 0x1AA, 0x01), 0x09) << "CMD8's CRC is always checked";
+    ASSERT_EQ(command(8, 0x1AA), 0x01);
+    EXPECT_EQ(bytes(4), (std::vector<std::uint8_t>{0x00, 0x00, 0x01, 0xAA})) << "R7: voltage accepted, pattern echoed";
+    EXPECT_EQ(command(58), 0x01);
+    EXPECT_EQ(bytes(4), (std::vector<std::uint8_t>{0x00, 0xFF, 0x80, 0x00})) << "OCR: still powering up";
+    // A high-capacity card never starts for a host that does not take high capacity.
+    const double began = board.chip().seconds(board.chip().now());
+    for (int i = 0; i < 30; ++i) {
+        command(55);
+        EXPECT_EQ(command(41, 0), 0x01);
+        board.chip().clock().advance(board.chip().cycles(1e-3));
+    }
+    EXPECT_FALSE(card.ready());
+    std::uint8_t r1 = 0x01;
+    while (r1 == 0x01) {
+        EXPECT_EQ(command(55), 0x01);
+        r1 = command(41, 1u << 30);
+    }
+    EXPECT_EQ(r1, 0x00);
+    EXPECT_GE(board.chip().seconds(board.chip().now()) - began, 0.020) << "started before its 20 ms";
+    EXPECT_EQ(command(58), 0x00);
+    EXPECT_EQ(bytes(4), (std::vector<std::uint8_t>{0xC0, 0xFF, 0x80, 0x00})) << "OCR: ready, high capacity";
+}
+
+TEST_F(CardModel, SendsABlockAfterItsReadLatencyWithTheCrc16OfItsData) {
+    start();
+    ASSERT_EQ(command(17, 6), 0x00);
+    std::uint8_t token = 0;
+    const int waited = until_token(&token);
+    EXPECT_EQ(token, 0xFE);
+    EXPECT_NEAR((waited + 2) * 5e-6, 200e-6, 6e-6) << "the data token comes after the read latency (R1 counted)";
+    EXPECT_EQ(bytes(512), std::vector<std::uint8_t>(512, 0xFF));
+    EXPECT_EQ(bytes(2), (std::vector<std::uint8_t>{0x7F, 0xA1})) << "the standard's CRC16 of 512 bytes of 0xFF";
+    // Blocks follow one another until CMD12: a stuff byte, R1, then a short busy.
+    ASSERT_EQ(command(18, 5), 0x00);
+    for (std::uint32_t block = 5; block <= 6; ++block) {
+        until_token(&token);
+        ASSERT_EQ(token, 0xFE);
+        const std::vector<std::uint8_t> data = bytes(512);
+        EXPECT_EQ(data, card.sector(block));
+        bytes(2);
+    }
+    for (std::uint8_t b : {0x4C, 0x00, 0x00, 0x00, 0x00, 0x01}) byte(b);
+    byte();  // the stuff byte
+    EXPECT_EQ(bytes(2), (std::vector<std::uint8_t>{0xFF, 0x00})) << "R1 after one byte";
+    EXPECT_EQ(byte(), 0x00) << "busy";
+    EXPECT_EQ(bytes(8).back(), 0xFF);
+}
+
+TEST_F(CardModel, TakesAWrittenBlockWithADataResponseAndProgramsItWhileBusy) {
+    start();
+    ASSERT_EQ(command(24, 9), 0x00);
+    byte();
+    byte(0xFE);
+    for (int i = 0; i < 512; ++i) byte(0xA5);
+    byte(), byte();  // CRC, not checked
+    EXPECT_EQ(byte() & 0x1F, 0x05) << "data accepted";
+    int busy = 0;
+    while (byte() == 0x00) ++busy;
+    EXPECT_NEAR(busy * 5e-6, 1e-3, 10e-6) << "busy for its programming time";
+    EXPECT_EQ(image->sector(9), std::vector<std::uint8_t>(512, 0xA5));
+    // A block and the stop token of a multiple-block write; busy follows the byte after the token.
+    ASSERT_EQ(command(25, 10), 0x00);
+    byte();
+    byte(0xFC);
+    for (int i = 0; i < 514; ++i) byte(0x3C);
+    EXPECT_EQ(byte() & 0x1F, 0x05);
+    while (byte() == 0x00) {
+    }
+    byte(0xFD);
+    EXPECT_EQ(byte(), 0xFF);
+    EXPECT_EQ(byte(), 0x00);
+    card.settle();
+    EXPECT_EQ(image->sector(10), std::vector<std::uint8_t>(512, 0x3C));
+}
+
+TEST_F(CardModel, RefusesAddressesThatDoNotFitItsAddressing) {
+    start();
+    EXPECT_EQ(command(17, 2048), 0x40) << "block 2048 is beyond the card";
+    EXPECT_EQ(command(24, 2048 * 512), 0x40) << "a byte address on a block-addressed card";
+    EXPECT_EQ(command(17, 2047), 0x00);
+}
+
+class ByteAddressedCardModel : public CardModel {
+protected:
+    ByteAddressedCardModel() : CardModel(Type::sd2) {}
+};
+
+TEST_F(ByteAddressedCardModel, TakesByteAddressesOfWholeBlocksOnly) {
+    start();
+    EXPECT_EQ(command(17, 5), 0x20) << "a block number on a byte-addressed card is misaligned";
+    EXPECT_EQ(command(17, 2048 * 512), 0x40);
+    ASSERT_EQ(command(17, 5 * 512), 0x00);
+    std::uint8_t token = 0;
+    until_token(&token);
+    EXPECT_EQ(bytes(4), (std::vector<std::uint8_t>{0, 1, 2, 3}));
+}
+
+TEST_F(CardModel, APulledCardLosesWhatItHadNotProgrammedAndStartsOverWhenBack) {
+    for (bool at_busy_start : {false, true}) {
+        SCOPED_TRACE(at_busy_start ? "committed when busy starts" : "committed when busy ends");
+        card.insert();
+        card.timing().commit_at_busy_start = at_busy_start;
+        start();
+        card.pull_at(card.blocks_received() + 1, sim::SdCard::Stage::during_busy);
+        ASSERT_EQ(command(24, 11), 0x00);
+        byte(0xFE);
+        for (int i = 0; i < 514; ++i) byte(0x77);
+        EXPECT_FALSE(card.inserted());
+        EXPECT_EQ(image->sector(11) == std::vector<std::uint8_t>(512, 0x77), at_busy_start);
+        card.insert();
+        EXPECT_EQ(command(17, 0), 0xFF) << "back in the socket: power-up state again";
+    }
+    // Pulled in the middle of a block: nothing of it reaches the card.
+    start();
+    card.pull_at(card.blocks_received() + 1, sim::SdCard::Stage::inside_block, 100);
+    ASSERT_EQ(command(24, 12), 0x00);
+    byte(0xFE);
+    for (int i = 0; i < 514; ++i) byte(0x66);
+    EXPECT_EQ(byte(), 0xFF) << "no data response, the line undriven";
+    card.settle();
+    EXPECT_EQ(image->sector(12), std::vector<std::uint8_t>(512, 0x00));
+}
+
+TEST_F(CardModel, DeselectingEndsAResponse) {
+    ASSERT_EQ(command(0), 0x01);
+    ASSERT_EQ(command(8, 0x1AA), 0x01);
+    deselect();
+    select();
+    EXPECT_EQ(bytes(4), std::vector<std::uint8_t>(4, 0xFF)) << "the rest of R7 is gone";
+}
+
+TEST_F(CardModel, FaultsAsInjected) {
+    start();
+    card.faults().stuck_busy = true;
+    EXPECT_EQ(bytes(3), std::vector<std::uint8_t>(3, 0x00)) << "the data line held low";
+    card.faults() = {};
+    card.faults().data_response = 0x0D;
+    ASSERT_EQ(command(24, 3), 0x00);
+    byte(0xFE);
+    for (int i = 0; i < 514; ++i) byte(0x11);
+    EXPECT_EQ(byte(), 0x0D);
+    wait_ready();
+    card.settle();
+    EXPECT_EQ(image->sector(3), std::vector<std::uint8_t>(512, 0x00)) << "a refused block is not written";
+    card.faults() = {};
+    card.faults().error_token = 0x08;
+    ASSERT_EQ(command(17, 3), 0x00);
+    std::uint8_t token = 0;
+    until_token(&token);
+    EXPECT_EQ(token, 0x08);
+}
+
+TEST_F(CardModel, StopsTheRunWhenClockedInAModeItCannotTake) {
+    clock.ckp = false;
+    clock.cke = false;  // mode 1: data changes on the edge the card samples
+    EXPECT_THROW(byte(), sim::Stop);
+}
+
+TEST(CardModelImage, MustHoldACapacityItsCsdCanState) {
+    ImageFile odd(2047);
+    sim::Board board{sim::Part::PIC32MX150F128D, sd_test::SdBoard::CLOCK_HZ};
+    EXPECT_THROW(board.spi(1).attach<sim::SdCard>("CARD", sd_test::SdBoard::WIRING, Type::sdhc, odd.path()),
+                 std::invalid_argument);
+    EXPECT_THROW(board.spi(1).attach<sim::SdCard>("CARD2", sd_test::SdBoard::WIRING, Type::sd2, odd.path()),
+                 std::invalid_argument);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// The RTCC_ field getters of the test clock.
+#include "test_clock.h"
+
+#include "rtcc.h"
+
+namespace sd_test {
+
+TestClock& test_clock() {
+    static TestClock clock;
+    return clock;
+}
+
+std::uint8_t TestClock::read(Field field) {
+    if (tick_after_reads >= 0 && static_cast<int>(reads.size()) == tick_after_reads) fields = next;
+    reads += "smhDMY"[field];
+    return fields[field];
+}
+
+}  // namespace sd_test
+
+using sd_test::test_clock;
+__u_int8 RTCC_get_seconds(void) { return test_clock().read(sd_test::seconds); }
+__u_int8 RTCC_get_minutes(void) { return test_clock().read(sd_test::minutes); }
+__u_int8 RTCC_get_hours(void) { return test_clock().read(sd_test::hours); }
+__u_int8 RTCC_get_days(void) { return test_clock().read(sd_test::days); }
+__u_int8 RTCC_get_months(void) { return test_clock().read(sd_test::months); }
+__u_int8 RTCC_get_years(void) { return test_clock().read(sd_test::years); }
