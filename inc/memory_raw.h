@@ -43,7 +43,9 @@ int rcvr_datablock(BYTE* buff, UINT btr);          // one data block of btr byte
 
 // ---- The disk layer (declared in diskio.h) ----------------------------------------------------
 // disk_initialize, disk_status, disk_read, disk_write, disk_ioctl for drive 0. Sectors beyond
-// the 4 GiB a byte-addressed card can address give RES_PARERR, as a bad sector number.
+// the 4 GiB a byte-addressed card can address give RES_PARERR, as a bad sector number. CTRL_SYNC
+// asks the card for its status (CMD13): RES_OK only when the card is there, has finished its
+// writes and reports no error.
 
 // The FAT date-time word from the real-time clock: years since 1980 in bits 31-25, month,
 // day, hours, minutes and seconds / 2 in bits 4-0. The fields come from one and the same second;

@@ -29,8 +29,8 @@ constexpr __u_int8 CLOCK_IDLES_HIGH = 3;  // SPI mode 3: the card samples on the
 
 // Command indices of the SD standard; bit 7 marks an application command (sent after CMD55).
 constexpr BYTE APP = 0x80;
-constexpr BYTE CMD0 = 0, CMD1 = 1, CMD8 = 8, CMD9 = 9, CMD10 = 10, CMD12 = 12, CMD16 = 16, CMD17 = 17,
-               CMD18 = 18, CMD24 = 24, CMD25 = 25, CMD55 = 55, CMD58 = 58;
+constexpr BYTE CMD0 = 0, CMD1 = 1, CMD8 = 8, CMD9 = 9, CMD10 = 10, CMD12 = 12, CMD13 = 13, CMD16 = 16,
+               CMD17 = 17, CMD18 = 18, CMD24 = 24, CMD25 = 25, CMD55 = 55, CMD58 = 58;
 constexpr BYTE ACMD13 = APP | 13, ACMD23 = APP | 23, ACMD41 = APP | 41;
 constexpr DWORD HIGH_CAPACITY_SUPPORT = 1UL << 30;  // ACMD41 argument (HCS)
 constexpr DWORD VOLTAGE_AND_PATTERN = 0x1AA;      // CMD8: 2.7-3.6 V, check pattern 0xAA
@@ -357,10 +357,13 @@ namespace memory_raw {
 static DRESULT control_request(BYTE ctrl, BYTE* out) {
     BYTE reg[16];
     switch (ctrl) {
-    case CTRL_SYNC:  // a card that is ready has finished every internal write
-        if (!memory_CS_enabled()) return RES_ERROR;
-        memory_CS_disabled();
-        return RES_OK;
+    case CTRL_SYNC:
+        // A card that takes a command has finished every internal write (the select waits for
+        // it); its status tells whether the writes went well. A ready wait alone would take a
+        // card pulled out while it programmed, whose line reads high through its pull-up, for
+        // done.
+        if (send_cmd(CMD13, 0) != 0) return RES_ERROR;
+        return SPI1_read_byte() == 0 ? RES_OK : RES_ERROR;  // the R2 status byte
     case GET_SECTOR_COUNT:
         if (!read_register(CMD9, reg)) return RES_ERROR;
         store(out, sector_count(reg), 4);

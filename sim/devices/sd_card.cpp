@@ -239,6 +239,7 @@ void SdCard::insert() {
 }
 
 void SdCard::pull() {
+    pull_in_busy_ = false;
     if (!inserted_) return;
     inserted_ = false;
     state_ = State::unpowered;
@@ -253,13 +254,17 @@ void SdCard::pull() {
 
 void SdCard::pull_at(std::size_t block, Stage stage, std::size_t byte) { pull_trigger_ = PullTrigger{block, stage, byte}; }
 
+// During busy means once the data response has gone out: the host has seen the block accepted.
 void SdCard::check_pull(Stage stage, std::size_t byte) {
     if (!pull_trigger_ || pull_trigger_->stage != stage) return;
     // blocks_received_ counts a block once it has been taken in whole.
     const std::size_t block = stage == Stage::during_busy ? blocks_received_ : blocks_received_ + 1;
     if (block != pull_trigger_->block || (stage == Stage::inside_block && byte != pull_trigger_->byte)) return;
     pull_trigger_.reset();
-    pull();
+    if (stage == Stage::during_busy)
+        pull_in_busy_ = true;
+    else
+        pull();
 }
 
 void SdCard::reset_transfer() {
@@ -282,6 +287,7 @@ std::uint8_t SdCard::undriven() const { return board_.pins().level(wiring_.data_
 // and so is the rest of a response, or the byte before busy that follows a stop token (the card
 // is busy by the time it is selected again). A stream of blocks keeps its place.
 void SdCard::deselect() {
+    if (pull_in_busy_) pull();
     frame_.clear();
     if (in_block_) {
         in_block_ = false;
@@ -294,6 +300,7 @@ std::uint8_t SdCard::exchange(std::uint8_t mosi, const SpiClock& clock) {
     const int mode = clock.mode();
     if (mode == 1 || mode == 2)
         board_.chip().fault(name() + ": clocked in SPI mode " + std::to_string(mode) + "; a card takes mode 0 or 3");
+    if (pull_in_busy_ && out_.empty()) pull();
     if (!inserted_ || faults_.mute) return undriven();
     if (state_ != State::ready && clock.hz > MAX_CLOCK_BEFORE_READY) ++fast_clock_bytes_;
     const std::uint8_t out = next_output(clock);  // the card shifts out while it shifts in
@@ -450,11 +457,12 @@ void SdCard::command(const SpiClock& clock) {
     // In its power-up state the card is in SD mode: only CMD0 with a valid CRC, received with its
     // select low, takes it into SPI mode.
     if (state_ == State::power_up && (index != 0 || !valid_crc)) return;
-    commands_.back().r1 = answer(index, app, arg, valid_crc);
+    commands_.back().r1 = answer(index, app, arg, valid_crc, clock);
 }
 
 // Queues the response of one command and returns its R1 (nothing when the card stays silent).
-std::optional<std::uint8_t> SdCard::answer(std::uint8_t index, bool app, std::uint32_t arg, bool valid_crc) {
+std::optional<std::uint8_t> SdCard::answer(std::uint8_t index, bool app, std::uint32_t arg, bool valid_crc,
+                                           const SpiClock& clock) {
     const Cycles now = board_.chip().now();
     const bool sd = type_ != Type::mmc;
     auto r1 = [&](std::uint8_t bits) {
@@ -524,8 +532,9 @@ std::optional<std::uint8_t> SdCard::answer(std::uint8_t index, bool app, std::ui
             read_.reset();
             out_.clear();
             out_.push_back(0xFF);
-            busy_until_ = now + board_.chip().cycles(timing_.stop_busy);
-            return r1(0);
+            r1(0);
+            busy_until_ = now + out_.size() * clock.cycles_per_byte + board_.chip().cycles(timing_.stop_busy);
+            return out_.back();
         case 13: {  // SEND_STATUS: R2
             const std::uint8_t value = r1_state();
             respond({value, 0x00});
@@ -533,23 +542,21 @@ std::optional<std::uint8_t> SdCard::answer(std::uint8_t index, bool app, std::ui
         }
         case 16:  // SET_BLOCKLEN: 512 only (a high-capacity card keeps 512 whatever it is told)
             return r1(arg == BLOCK || type_ == Type::sdhc ? 0 : R1_PARAMETER_ERROR);
-        case 17:  // READ_SINGLE_BLOCK
-        case 18: {  // READ_MULTIPLE_BLOCK
-            std::uint8_t error = 0;
-            const std::optional<std::uint32_t> block = block_of(arg, &error);
-            if (!block) return r1(error);
-            next_read_block_ = *block;
-            read_ = PendingRead{now + board_.chip().cycles(timing_.read_latency), {}};
-            streaming_ = index == 18;
-            return r1(0);
-        }
-        case 24:  // WRITE_BLOCK
+        case 17:    // READ_SINGLE_BLOCK
+        case 18:    // READ_MULTIPLE_BLOCK
+        case 24:    // WRITE_BLOCK
         case 25: {  // WRITE_MULTIPLE_BLOCK
             std::uint8_t error = 0;
             const std::optional<std::uint32_t> block = block_of(arg, &error);
             if (!block) return r1(error);
-            write_block_ = *block;
-            writing_ = index == 24 ? Writing::single : Writing::multiple;
+            if (index == 17 || index == 18) {
+                next_read_block_ = *block;
+                read_ = PendingRead{now + board_.chip().cycles(timing_.read_latency), {}};
+                streaming_ = index == 18;
+            } else {
+                write_block_ = *block;
+                writing_ = index == 24 ? Writing::single : Writing::multiple;
+            }
             return r1(0);
         }
         case 55:  // APP_CMD: the next command is an application command

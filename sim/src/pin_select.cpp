@@ -46,20 +46,23 @@ Output output_function(int group, std::uint32_t code) {
 }
 
 int group_of(Pin p, int* code) {
-    // The pin names parsed once: the SPI model asks for every byte it shifts.
-    static const auto pins = [] {
-        std::array<std::array<Pin, 8>, 4> table{};
+    // Group and code of every pin, worked out once: the SPI model asks on every byte it shifts.
+    struct Place {
+        int group = -1, code = 0;
+    };
+    static const auto places = [] {
+        std::array<std::array<Place, 16>, 3> table{};
         for (int g = 0; g < 4; ++g)
-            for (int c = 0; c < 8; ++c) table[g][c] = pin(group_pins[g][c]);
+            for (int c = 0; c < 8; ++c) {
+                const Pin q = pin(group_pins[g][c]);
+                table[q.port][q.bit] = Place{g, c};
+            }
         return table;
     }();
-    for (int g = 0; g < 4; ++g)
-        for (int c = 0; c < 8; ++c)
-            if (pins[g][c] == p) {
-                if (code) *code = c;
-                return g;
-            }
-    return -1;
+    if (p.port >= places.size() || p.bit >= 16) return -1;
+    const Place& place = places[p.port][p.bit];
+    if (code && place.group >= 0) *code = place.code;
+    return place.group;
 }
 
 const char* output_name(Output f) {

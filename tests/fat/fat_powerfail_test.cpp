@@ -68,12 +68,6 @@ Durable run_scenario(int new_files) {
     return d;
 }
 
-// Lost clusters, a chain longer than its file (fsck shortens it), and FAT copies that differ when
-// the write stopped between the copies (fsck takes the first, which the tools read).
-const std::vector<std::string> INTERRUPTION_LEFTOVERS = {
-    "Reclaimed ", "cluster chain length is > ", "Truncating file to ", "Auto-correcting",
-    "FATs differ but appear to be intact", "Using first FAT", "Free cluster summary wrong"};
-
 class PowerFail : public ::testing::TestWithParam<Volume> {};
 
 TEST_P(PowerFail, EveryInterruptionLeavesARepairableVolume) {

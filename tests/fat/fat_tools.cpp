@@ -190,6 +190,10 @@ void DiskFile::change(const std::string& tool, const std::string& args) {
     write(read());  // the partition's copy for fsck follows
 }
 
+const std::vector<std::string> INTERRUPTION_LEFTOVERS = {
+    "Reclaimed ", "cluster chain length is > ", "Truncating file to ", "Auto-correcting",
+    "FATs differ but appear to be intact", "Using first FAT", "Free cluster summary wrong"};
+
 // Anything beside fsck's report of the layout and of the checks it ran names a fault.
 std::vector<std::string> fsck_faults(const std::string& fsck_output, const std::vector<std::string>& allowed_faults) {
     static const std::vector<std::string> report = {

@@ -58,6 +58,11 @@ private:
 // The lines of fsck.fat's output that name faults, leaving out those listed in allowed_faults.
 std::vector<std::string> fsck_faults(const std::string& fsck_output, const std::vector<std::string>& allowed_faults = {});
 
+// What an interrupted write may leave for fsck.fat to repair: lost clusters, a chain longer than
+// its file (fsck shortens it), FAT copies that differ when the write stopped between the copies
+// (fsck takes the first, which the tools read), and a FAT32 free count the lost clusters make wrong.
+extern const std::vector<std::string> INTERRUPTION_LEFTOVERS;
+
 // The geometry of the volume in a disk, read from its boot sector.
 struct Layout {
     uint32_t base, total, fat_start, fat_sectors, fats, root_start, root_sectors, data_start, cluster_sectors;

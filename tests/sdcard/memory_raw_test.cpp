@@ -369,6 +369,18 @@ TEST_F(DiskLayer, SyncWaitsUntilTheCardHasProgrammedItsBlock) {
     EXPECT_EQ(image.sector(3), data);
 }
 
+TEST_F(DiskLayer, SyncFailsWhenTheCardWasPulledWhileItProgrammed) {
+    // The block is accepted, then the card goes: its data line reads high (the pull-up) as if it
+    // were ready, but the sync must not report the block written.
+    ASSERT_EQ(disk_initialize(0), 0);
+    const std::vector<BYTE> data = pattern(7);
+    card.pull_at(card.blocks_received() + 1, sim::SdCard::Stage::during_busy);
+    EXPECT_EQ(disk_write(0, data.data(), 2, 1), RES_OK);
+    EXPECT_FALSE(card.inserted());
+    EXPECT_EQ(disk_ioctl(0, CTRL_SYNC, nullptr), RES_ERROR);
+    EXPECT_NE(image.sector(2), data);
+}
+
 TEST_F(DiskLayer, APulledCardFailsEveryRequestUntilItIsStartedAgain) {
     ASSERT_EQ(disk_initialize(0), 0);
     const std::vector<BYTE> data = pattern(5);
@@ -537,6 +549,10 @@ TEST_F(FatTime, NeverMixesTwoSecondsOfAClockThatTicksWhileItIsRead) {
 TEST_F(FatTime, GivesNoTimeForAClockThatCannotBeRead) {
     clock.fields = {0, 0, 0, 0, 0, 0};  // every read failed
     EXPECT_EQ(get_fattime(), memory_raw::NO_TIME);
+    clock = {};
+    clock.seconds_run = true;  // seconds that never hold still: no reading can be trusted
+    EXPECT_EQ(get_fattime(), memory_raw::NO_TIME);
+    EXPECT_EQ(clock.reads, "smhDMYssmhDMYssmhDMYs") << "three attempts, then it gives up";
     const DWORD no_time = memory_raw::NO_TIME;
     EXPECT_EQ(no_time >> 21 & 15, 1u) << "January";
     EXPECT_EQ(no_time >> 16 & 31, 1u) << "the first";

@@ -37,8 +37,10 @@ ImageFile::ImageFile(std::uint64_t sectors) : dir_(make_dir()), path_(dir_ + "/c
 ImageFile::~ImageFile() { std::filesystem::remove_all(dir_); }
 
 std::vector<std::uint8_t> ImageFile::bytes() const {
+    std::vector<std::uint8_t> data(std::filesystem::file_size(path_));
     std::ifstream in(path_, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    return data;
 }
 
 std::vector<std::uint8_t> ImageFile::sector(std::uint32_t n) const {

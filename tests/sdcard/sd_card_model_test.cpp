@@ -2,6 +2,8 @@
 // the card: no driver involved, the test clocks the bytes itself.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "pic32mx_hw.h"
 #include "sd_board.h"
 
@@ -210,6 +212,8 @@ TEST_F(CardModel, APulledCardLosesWhatItHadNotProgrammedAndStartsOverWhenBack) {
         ASSERT_EQ(command(24, 11), 0x00);
         byte(0xFE);
         for (int i = 0; i < 514; ++i) byte(0x77);
+        EXPECT_EQ(byte() & 0x1F, 0x05) << "the block is accepted before the card goes";
+        EXPECT_EQ(byte(), 0xFF) << "pulled: the line undriven";
         EXPECT_FALSE(card.inserted());
         EXPECT_EQ(image->sector(11) == std::vector<std::uint8_t>(512, 0x77), at_busy_start);
         card.insert();
@@ -259,6 +263,24 @@ TEST_F(CardModel, StopsTheRunWhenClockedInAModeItCannotTake) {
     clock.ckp = false;
     clock.cke = false;  // mode 1: data changes on the edge the card samples
     EXPECT_THROW(byte(), sim::Stop);
+}
+
+TEST_F(CardModel, TakesScriptedActionsAndReportsWhatHappened) {
+    board.script("1ms CARD pull");
+    board.script("2ms CARD insert");
+    board.script("2ms CARD fault write-response 0B");
+    board.chip().clock().advance(board.chip().cycles(3e-3));
+    EXPECT_TRUE(card.inserted());
+    EXPECT_EQ(card.faults().data_response, std::optional<std::uint8_t>{0x0B});
+    EXPECT_FALSE(card.handle("fault", {"melt"}));
+    std::ostringstream out;
+    card.report(out);
+    const std::string path = image->path();
+    EXPECT_EQ(out.str(), "sdcard CARD SDHC sectors 2048 image " + path + "\n"
+                         "sdcard CARD inserted 0.000000000\n"
+                         "sdcard CARD pulled 0.001000000\n"
+                         "sdcard CARD inserted 0.002000000\n"
+                         "sdcard CARD commands 0 blocks-sent 0 blocks-received 0 blocks-committed 0\n");
 }
 
 TEST(CardModelImage, MustHoldACapacityItsCsdCanState) {

@@ -14,14 +14,7 @@ using fat_test::Disk;
 using fat_test::DiskFile;
 using Type = sim::SdCard::Type;
 
-struct CardVolume {
-    fat_test::VolumeSpec volume;
-    Type type;
-};
-void PrintTo(const CardVolume& c, std::ostream* out) {
-    fat_test::PrintTo(c.volume, out);
-    *out << " on " << sd_test::type_name(c.type);
-}
+using sd_test::CardVolume;
 
 // Every FAT type with and without a partition table and several cluster sizes, on every card type.
 const CardVolume card_volumes[] = {
@@ -62,7 +55,7 @@ TEST_P(SdFatTools, ToolsReadBackWhatTheLoggerWroteThroughTheCard) {
         DiskFile prefill(made);
         prefill.put("LOG_1.TXT", old_log);
         prefill.put("Long name kept.txt", kept);
-        made = prefill.read();
+        made.bytes = prefill.read().bytes;
     }
     sd_test::ImageFile image(sd_test::card_bytes(made, c.type));
     sd_test::LoggerBoard lb;

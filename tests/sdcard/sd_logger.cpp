@@ -23,6 +23,11 @@ LoggerBoard::LoggerBoard() : rtc(board.i2c(2).attach<sim::Mcp7940>()) {
     RTCC_set_years(0x24);
 }
 
+void PrintTo(const CardVolume& c, std::ostream* out) {
+    fat_test::PrintTo(c.volume, out);
+    *out << " on " << type_name(c.type);
+}
+
 bool write_pieces(FIL* file, const std::string& text) {
     std::size_t at = 0;
     for (unsigned piece = 62; at < text.size(); piece = (piece * 7 + 3) % 62 + 1) {

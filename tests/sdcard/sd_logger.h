@@ -21,6 +21,13 @@ struct LoggerBoard : SdBoard {
     sim::Mcp7940& rtc;
 };
 
+// A volume made by mkfs.fat on a card of a given type, as a test parameter.
+struct CardVolume {
+    fat_test::VolumeSpec volume;
+    sim::SdCard::Type type;
+};
+void PrintTo(const CardVolume& c, std::ostream* out);
+
 // f_write in pieces of 1 to 62 bytes, as the logger's records come; false at the first write
 // that does not take all its bytes.
 bool write_pieces(FIL* file, const std::string& text);

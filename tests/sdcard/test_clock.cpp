@@ -13,6 +13,10 @@ TestClock& test_clock() {
 std::uint8_t TestClock::read(Field field) {
     if (tick_after_reads >= 0 && static_cast<int>(reads.size()) == tick_after_reads) fields = next;
     reads += "smhDMY"[field];
+    if (field == seconds && seconds_run) {
+        const int next_second = ((fields[seconds] >> 4) * 10 + (fields[seconds] & 0x0F) + 1) % 60;
+        fields[seconds] = static_cast<std::uint8_t>((next_second / 10) << 4 | next_second % 10);
+    }
     return fields[field];
 }
 

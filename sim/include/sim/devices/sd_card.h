@@ -63,7 +63,8 @@ public:
 
     // Where the card is pulled out during a numbered data block written to it (counted from 1
     // over the card's life): when its start token arrives (between sectors: nothing of it is
-    // taken), after `byte` of its data bytes, or when its busy period starts.
+    // taken), after `byte` of its data bytes, or in its busy period (once its data response has
+    // gone out, so the host has seen it accepted).
     enum class Stage { before_block, inside_block, during_busy };
 
     struct Command {
@@ -125,7 +126,8 @@ private:
     std::uint8_t next_output(const SpiClock& clock);
     void take(std::uint8_t mosi, const SpiClock& clock);
     void command(const SpiClock& clock);
-    std::optional<std::uint8_t> answer(std::uint8_t index, bool app, std::uint32_t arg, bool valid_crc);
+    std::optional<std::uint8_t> answer(std::uint8_t index, bool app, std::uint32_t arg, bool valid_crc,
+                                       const SpiClock& clock);
     void respond(std::initializer_list<std::uint8_t> bytes);
     std::optional<std::uint32_t> block_of(std::uint32_t arg, std::uint8_t* error) const;
     void start_block(std::uint8_t token);
@@ -180,6 +182,7 @@ private:
         std::size_t byte;
     };
     std::optional<PullTrigger> pull_trigger_;
+    bool pull_in_busy_ = false;  // pulled as soon as the data response has gone out
 
     std::array<std::uint8_t, 16> csd_{}, cid_{};
     std::array<std::uint8_t, 64> sd_status_{};
