@@ -25,7 +25,7 @@ constexpr sfr::Field ACTIVITY_LED{10};
 // 400 kHz until it has been started.
 constexpr __u_int8 SLOW_DIVISOR = 199;
 constexpr __u_int8 FAST_DIVISOR = 9;
-constexpr __u_int8 CLOCK_IDLES_HIGH = 3;  // SPI mode 3: the card samples on the rising edge
+constexpr __u_int8 CARD_SPI_MODE = 3;  // clock idle high; the card samples on the rising edge
 
 // Command indices of the SD standard; bit 7 marks an application command (sent after CMD55).
 constexpr BYTE APP = 0x80;
@@ -150,7 +150,7 @@ void activate_memory(void) {
     sfr::PORT_C.LAT.put(CARD_SELECT, 1);
     delay_ms(100);
     SPI1_close();
-    SPI1_mode(CLOCK_IDLES_HIGH);
+    SPI1_mode(CARD_SPI_MODE);
     SPI1_baudrate(SLOW_DIVISOR);
     SPI1_open(1);
 }

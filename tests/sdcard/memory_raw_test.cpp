@@ -398,6 +398,20 @@ TEST_F(DiskLayer, APulledCardFailsEveryRequestUntilItIsStartedAgain) {
     EXPECT_EQ(disk_write(0, data.data(), 1, 1), RES_OK);
 }
 
+TEST_F(DiskLayer, WithNoCardTheLinkReadsOnesAndEveryWaitEnds) {
+    card.pull();
+    activate_memory();
+    double began = now();
+    EXPECT_EQ(wait_memory_ready(), 0xFF) << "the pulled-up line reads as a ready card";
+    EXPECT_LT(now() - began, 0.000105) << "one byte at 80 kHz";
+    EXPECT_EQ(send_cmd(17, 0), 0xFF) << "ten bytes of no answer";
+    BYTE buf[16];
+    began = now();
+    EXPECT_EQ(rcvr_datablock(buf, 16), 0);
+    EXPECT_NEAR(now() - began, 0.100, 0.002) << "the wait for a data token ends after its 100 ms";
+    memory_CS_disabled();
+}
+
 TEST_F(DiskLayer, RefusesSectorsBeyondWhatAByteAddressCanReach) {
     // Sector 2^23 would be byte address 2^32: on a byte-addressed card it would wrap to sector 0.
     ImageFile sd2_image(2048);
