@@ -367,7 +367,7 @@ void SdCard::take(std::uint8_t mosi, const SpiClock& clock) {
     if (writing_ != Writing::none) {
         const bool start = mosi == (writing_ == Writing::single ? TOKEN_BLOCK : TOKEN_MULTI_BLOCK);
         if (start) {
-            start_block(mosi);
+            start_block();
             return;
         }
         if (writing_ == Writing::multiple && mosi == TOKEN_STOP) {
@@ -384,7 +384,7 @@ void SdCard::take(std::uint8_t mosi, const SpiClock& clock) {
     }
 }
 
-void SdCard::start_block(std::uint8_t) {
+void SdCard::start_block() {
     check_pull(Stage::before_block, 0);
     if (!inserted_) return;
     in_block_ = true;

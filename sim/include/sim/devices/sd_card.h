@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -130,7 +131,7 @@ private:
                                        const SpiClock& clock);
     void respond(std::initializer_list<std::uint8_t> bytes);
     std::optional<std::uint32_t> block_of(std::uint32_t arg, std::uint8_t* error) const;
-    void start_block(std::uint8_t token);
+    void start_block();
     void end_block(const SpiClock& clock);
     void commit(std::uint32_t block, const std::vector<std::uint8_t>& data);
     void send_data(const std::uint8_t* data, std::size_t size);
