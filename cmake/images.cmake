@@ -24,7 +24,7 @@ set(CORE_MODULES norvo_delay norvo_utilities pic_32_bits_module_io)
 # name                        folder                         processor        words clock  modules / settings
 norvo_image(sd_data_logger    DIR SD_card/sd_data_logger      PART PIC32MX150F128D WORDS A CLOCK 32
   MODULES norvo_delay norvo_utilities pic_32_bits_module_io pic_32_bits_module_spi pic_32_bits_module_i2c mcp7940 memory_raw fatfs lsm6dsm
-  SETTINGS NORVO_TYPES_FAT_NAMES TEXT_EDITION_LOGGER DECIMAL_COMMA SPI_READ_FILLER=0xFF I2C_PERIPHERAL_CLOCK_KHZ=20000 I2C_ARRAY_WRITE
+  SETTINGS NORVO_TYPES_FAT_NAMES TEXT_EDITION_LOGGER DECIMAL_COMMA SPI_READ_FILLER=0xFF I2C_PERIPHERAL_CLOCK_KHZ=32000 I2C_ARRAY_WRITE
   RELOCATABLE_OBJECT)
 norvo_image(imu_int_pin_demo  DIR LSM6DSM/imu_int_pin_demo    PART PIC32MX150F128D WORDS A CLOCK 32
   MODULES ${CORE_MODULES} pic_32_bits_module_spi pic_32_bits_module_i2c lsm6dsm glcd_st7565 display_utilities

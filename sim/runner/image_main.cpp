@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/board.h"
+#include "sim/card_image.h"
 #include "sim/flash.h"
 
 int norvo_image_main(void);          // the example's main, renamed for the host build
@@ -16,17 +17,25 @@ void configure_board(sim::Board&);   // the image's wiring
 
 namespace {
 
+std::string card_file;
+
 void usage() {
     std::fprintf(stderr,
                  "usage: %s [--time T] [--at \"T PART ACTION [ARGS]\"]... [--script FILE] [--record FILE] [--flash FILE]\n"
+                 "       [--card FILE]\n"
                  "  T is a time such as 5s, 250ms, 40us or 1000cyc (default 1s)\n"
                  "  --flash: the program flash as a raw little-endian image, read at the start when FILE\n"
                  "  exists (erased flash otherwise) and written back at the end, so that a second run\n"
-                 "  boots with what the first one programmed\n",
+                 "  boots with what the first one programmed\n"
+                 "  --card: an SD card image (a raw disk image from sector 0, such as mkfs.fat makes) in\n"
+                 "  the board's card socket from power-up; the card writes into it, so after the run it\n"
+                 "  holds what the program wrote (mdir -i FILE ::, or mount it)\n",
                  NORVO_IMAGE_NAME);
 }
 
 }  // namespace
+
+const std::string& sim::card_image_file() { return card_file; }
 
 int main(int argc, char** argv) {
     std::string time = "1s", record, flash_file;
@@ -52,6 +61,8 @@ int main(int argc, char** argv) {
             record = value();
         } else if (arg == "--flash") {
             flash_file = value();
+        } else if (arg == "--card") {
+            card_file = value();
         } else {
             usage();
             return 2;

@@ -41,6 +41,10 @@ ImageRun run_image(const std::string& image, const RunOptions& options) {
         args.push_back("--flash");
         args.push_back(options.flash);
     }
+    if (!options.card.empty()) {
+        args.push_back("--card");
+        args.push_back(options.card);
+    }
     for (const auto& line : options.script) {
         args.push_back("--at");
         args.push_back(line);

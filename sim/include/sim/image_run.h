@@ -13,6 +13,8 @@ struct RunOptions {
     // Program-flash image file: read when it exists, written back at the end. (The braces keep
     // designated initialisers that leave it out free of warnings.)
     std::string flash{};
+    // SD card image file in the board's card socket from power-up, written in place.
+    std::string card{};
 };
 
 struct LedChange {
