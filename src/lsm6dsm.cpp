@@ -52,7 +52,7 @@ static const Control* control_of(__u_int8 sub_system) {
     return nullptr;
 }
 
-constexpr __u_int8 control_byte(__u_int8 device_address) { return static_cast<__u_int8>(device_address << 1); }
+constexpr __u_int8 bus_control_byte(__u_int8 device_address) { return static_cast<__u_int8>(device_address << 1); }
 
 // A count in the unit of the sensitivity times 1000 (mg to g, mdps to dps), in single precision
 // with the multiplication first.
@@ -105,12 +105,12 @@ void LSM6DSM_initialize(__u_int8 device_address, __u_int16 baud_rate_KHz) {
 }
 
 __s_int8 LSM6DSM_set_register(__u_int8 device_address, __u_int8 register_add, __u_int8 data) {
-    return I2C1_write_byte_to_external_device(control_byte(device_address), register_add, data);
+    return I2C1_write_byte_to_external_device(bus_control_byte(device_address), register_add, data);
 }
 
 __s_int8 LSM6DSM_get_register(__u_int8 device_address, __u_int8 register_address, __u_int8* readback_value) {
     __u_int8 value = 0;
-    const __s_int8 status = I2C1_read_byte_from_external_device(control_byte(device_address), register_address, &value);
+    const __s_int8 status = I2C1_read_byte_from_external_device(bus_control_byte(device_address), register_address, &value);
     *readback_value = value;
     return status;
 }

@@ -19,22 +19,8 @@ function(norvo_target_relocatable_object name)
   set(text "// Generated: the ${name} image as one compile unit, without start-up code.\n")
   string(APPEND text "#define NORVO_CONFIG_GROUP_${arg_WORDS} 1\n#include \"${words_source}\"\n")
   set(include_dirs ${NORVO_INC})
-  # Workaround: lsm6dsm.cpp and mcp7940.cpp each bring their helper namespace into the global one
-  # (a using-directive at file scope) and both have a helper named control_byte, so in one unit
-  # the name is ambiguous. lsm6dsm's helper is renamed for the unit until the modules keep their
-  # directives inside their functions.
-  set(renames_lsm6dsm.cpp "control_byte=lsm6dsm_control_byte")
   foreach(source ${arg_SOURCES})
-    get_filename_component(source_name "${source}" NAME)
-    foreach(rename ${renames_${source_name}})
-      string(REPLACE "=" " " rename "${rename}")
-      string(APPEND text "#define ${rename}\n")
-    endforeach()
     string(APPEND text "#include \"${source}\"\n")
-    foreach(rename ${renames_${source_name}})
-      string(REGEX REPLACE "=.*" "" rename "${rename}")
-      string(APPEND text "#undef ${rename}\n")
-    endforeach()
     get_filename_component(source_dir "${source}" DIRECTORY)
     list(APPEND include_dirs "${source_dir}")
   endforeach()
