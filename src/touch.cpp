@@ -41,14 +41,15 @@ constexpr __u_int8 calibration_samples = 16;
 constexpr __u_int8 no_output_function = 0;  // RPnR code: the pin follows its latch
 constexpr __u_int16 last_column = 127, last_row = 63;
 
-// Direction, latch and pull-up bits, one read-modify-write each.
-inline void direction(const PlatePin& p, bool input) { p.port.TRIS.put(p.bit, input ? 1 : 0); }
-inline void latch(const PlatePin& p, bool high) { p.port.LAT.put(p.bit, high ? 1 : 0); }
-inline void pull_up(const PlatePin& p, bool on) { p.port.CNPU.put(p.bit, on ? 1 : 0); }
+// Direction, latch and pull-up bits, one read-modify-write each. Inlined with constant pins, so
+// every access is a load and store at an immediate address.
+SFR_INLINE void direction(const PlatePin& p, bool input) { p.port.TRIS.put(p.bit, input ? 1 : 0); }
+SFR_INLINE void latch(const PlatePin& p, bool high) { p.port.LAT.put(p.bit, high ? 1 : 0); }
+SFR_INLINE void pull_up(const PlatePin& p, bool on) { p.port.CNPU.put(p.bit, on ? 1 : 0); }
 
 // The driven plate's pins are outputs, one end low and the other high; the other plate senses
 // through its ADC pin with the pull-up on, its far end left floating.
-void drive_plate(const PlatePin& low, const PlatePin& high, bool x_plate) {
+SFR_INLINE void drive_plate(const PlatePin& low, const PlatePin& high, bool x_plate) {
     pull_up(x_right, !x_plate);
     pull_up(y_bottom, x_plate);
     direction(x_left, !x_plate);
