@@ -31,6 +31,12 @@ namespace {
 
 constexpr int AN7 = 7, AN8 = 8;
 
+void expect_near(const point& p, double x, double y, double tolerance, const std::string& what) {
+    EXPECT_NEAR(p.X, x, tolerance) << what;
+    EXPECT_NEAR(p.Y, y, tolerance) << what;
+}
+std::string press_at(double x, double y) { return "press at " + std::to_string(x) + ", " + std::to_string(y); }
+
 class TouchDriver : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -109,9 +115,7 @@ TEST_F(TouchDriver, ReadsThePlateGradientsAtTheScreenEdges) {
     } cases[] = {{0, 63, 150, 180}, {127, 0, 901, 860}, {63.5, 31.5, 525, 520}};
     for (auto c : cases) {
         panel.press(c.x, c.y);
-        const point raw = Touch_measure_raw(4);
-        EXPECT_NEAR(raw.X, c.raw_x, 3) << "press at " << c.x << ", " << c.y;
-        EXPECT_NEAR(raw.Y, c.raw_y, 3) << "press at " << c.x << ", " << c.y;
+        expect_near(Touch_measure_raw(4), c.raw_x, c.raw_y, 3, press_at(c.x, c.y));
     }
 }
 
@@ -196,9 +200,7 @@ TEST_F(TouchDriver, MeasureMapsAPressToScreenPixelsWithYCountedFromTheTop) {
     } cases[] = {{64, 32, 75, 30}, {10, 55, 12, 55}, {120, 5, 126, 1}, {127, 0, 126, 1}, {0, 63, 0, 63}};
     for (auto c : cases) {
         panel.press(c.x, c.y);
-        const point p = Touch_measure(4);
-        EXPECT_NEAR(p.X, c.screen_x, 1) << "press at " << c.x << ", " << c.y;
-        EXPECT_NEAR(p.Y, c.screen_y, 1) << "press at " << c.x << ", " << c.y;
+        expect_near(Touch_measure(4), c.screen_x, c.screen_y, 1, press_at(c.x, c.y));
     }
 }
 
@@ -239,10 +241,7 @@ TEST_F(TouchDriver, CalibrationDrawsFourPromptsAndStoresTheCornersPressed) {
         double x, y;
         const char* name;
     } corners[] = {{tr, 116, 8, "top right"}, {br, 116, 60, "bottom right"}, {tl, 14, 8, "top left"}, {bl, 14, 60, "bottom left"}};
-    for (auto c : corners) {
-        EXPECT_NEAR(c.p.X, raw_x(c.x), 3) << c.name;
-        EXPECT_NEAR(c.p.Y, raw_y(c.y), 3) << c.name;
-    }
+    for (auto c : corners) expect_near(c.p, raw_x(c.x), raw_y(c.y), 3, c.name);
     EXPECT_EQ(X_coordinate.gain, static_cast<float>((tr.X - tl.X) / 127));
     EXPECT_EQ(Y_coordinate.offset, br.Y);
 }

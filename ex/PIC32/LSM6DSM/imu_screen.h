@@ -31,6 +31,18 @@ inline void show_device_id(__u_int8 data) {
     Display_write_string(83, 5, hex_string);
 }
 
+// The accelerometer at ±8 g and the rate code given, then the identity read and shown once;
+// returns the identity.
+inline __u_int8 start_accelerometer(__u_int8 sampling_frequency) {
+    __u_int8 data = 0;
+    LSM6DSM_initialize(imu, 400);
+    LSM6DSM_set_full_scale(imu, 1, 0x0C);
+    LSM6DSM_set_sampling_frequency(imu, 1, sampling_frequency);
+    LSM6DSM_get_device_ID(imu, &data);
+    show_device_id(data);
+    return data;
+}
+
 // The three acceleration lines, the values from column `value_x`.
 inline void show_accelerations(__u_int8 value_x, float Acc_X, float Acc_Y, float Acc_Z, __u_int8 zero_cleaning) {
     Display_write_message(5, 25, "Acc. X: ");

@@ -5,16 +5,11 @@
 int main(void) {
     using namespace imu_screen;
     constexpr __u_int8 accelerometer_data_ready = 0x01;  // XLDA in STATUS_REG
-    __u_int8 data = 0;
     __u_int8 status = 0;
     float Acc_X = 0.0f, Acc_Y = 0.0f, Acc_Z = 0.0f;
 
     start();
-    LSM6DSM_initialize(imu, 400);
-    LSM6DSM_set_full_scale(imu, 1, 0x0C);          // accelerometer, ±8 g
-    LSM6DSM_set_sampling_frequency(imu, 1, 0x30);  // accelerometer at 52 Hz
-    LSM6DSM_get_device_ID(imu, &data);
-    show_device_id(data);
+    const __u_int8 data = start_accelerometer(0x30);  // accelerometer at 52 Hz
     for (;;) {
         LSM6DSM_get_interrupt_status(imu, &status);
         if (status & accelerometer_data_ready) {

@@ -6,15 +6,10 @@
 int main(void) {
     using namespace imu_screen;
     constexpr sfr::Field RC0{0};
-    __u_int8 data = 0;
     float Acc_X = 0.0f, Acc_Y = 0.0f, Acc_Z = 0.0f;
 
     start();
-    LSM6DSM_initialize(imu, 400);
-    LSM6DSM_set_full_scale(imu, 1, 0x0C);          // accelerometer, ±8 g
-    LSM6DSM_set_sampling_frequency(imu, 1, 0x90);  // accelerometer at 3.33 kHz
-    LSM6DSM_get_device_ID(imu, &data);
-    show_device_id(data);
+    const __u_int8 data = start_accelerometer(0x90);  // accelerometer at 3.33 kHz
     LSM6DSM_set_interrupt_pin_signals(imu, 1, 1);  // accelerometer data ready on INT1
     sfr::PORT_C.TRIS.put(RC0, 1);
     for (;;) {
