@@ -55,17 +55,22 @@ TEST(ImuImages, IdentityLedFlickersEveryPass) {
 
 TEST(ImuImages, AccelerationLinesFollowTheSensor) {
     for (const char* image : {"imu_int_pin_demo", "imu_accel_demo"}) {
-        const test::Glass flat = glass_of(run_for(image, "1.0s", {"0ms IMU acceleration 0 0 1"}));
-        const test::Glass tilted = glass_of(run_for(image, "1.0s", {"0ms IMU acceleration 0.5 -0.25 0.75"}));
-        EXPECT_GT(flat.count(5, 5, 90, 8), 40) << image << ": the identity line";
+        const PanelGlass flat = glass_of(run_for(image, "1.0s", {"0ms IMU acceleration 0 0 1"}));
+        const PanelGlass tilted = glass_of(run_for(image, "1.0s", {"0ms IMU acceleration 0.5 -0.25 0.75"}));
+        EXPECT_EQ(flat.text(5, 5, 15), "Device ID: 0x6A") << image;
         EXPECT_EQ(flat.count(5, 25, 40, 30), tilted.count(5, 25, 40, 30)) << image << ": the labels stay";
         EXPECT_NE(flat.rows, tilted.rows) << image << ": the values change";
     }
 }
 
 TEST(ImuImages, TemperatureShowsOnlyInItsValueCells) {
-    const test::Glass warm = glass_of(run_for("imu_id_temp_demo", "1.2s", {"0ms IMU temperature 48"}));
-    const test::Glass cold = glass_of(run_for("imu_id_temp_demo", "1.2s", {"0ms IMU temperature 23"}));
+    // 48 degrees C is 5888 counts, shown without the sensor's 25 degree offset as 23.0.
+    const PanelGlass warm = glass_of(run_for("imu_id_temp_demo", "1.2s", {"0ms IMU temperature 48"}));
+    EXPECT_EQ(warm.text(5, 5, 15), "Device ID: 0x6A");
+    EXPECT_EQ(warm.text(5, 20, 12), "Temperature:");
+    EXPECT_EQ(warm.text(78, 20, 4), "23.0");
+    EXPECT_EQ(warm.text(107, 20, 1), "C");
+    const PanelGlass cold = glass_of(run_for("imu_id_temp_demo", "1.2s", {"0ms IMU temperature 23"}));
     EXPECT_EQ(warm.count(5, 20, 70, 8), cold.count(5, 20, 70, 8)) << "the label";
     EXPECT_GT(warm.count(107, 20, 6, 8), 0) << "the C after the number";
     EXPECT_NE(warm.rows, cold.rows);

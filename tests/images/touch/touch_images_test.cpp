@@ -40,7 +40,7 @@ std::vector<Burst> bursts(const sim::ImageRun& run) {
     return all;
 }
 
-bool near_dot(const test::Glass& g, int x, int y) { return g.count(x - 2, y - 2, 5, 5) > 0; }
+bool near_dot(const PanelGlass& g, int x, int y) { return g.count(x - 2, y - 2, 5, 5) > 0; }
 
 TEST(TouchCalibrationDemo, BeepsFiveTimesThenDrawsWherePressedAndTheCornerWhileUntouched) {
     std::vector<std::string> script = calibration_presses(5.0);
@@ -55,11 +55,10 @@ TEST(TouchCalibrationDemo, BeepsFiveTimesThenDrawsWherePressedAndTheCornerWhileU
             EXPECT_NEAR(b[i].start_s - b[i - 1].start_s, 0.550, 0.002);
         }
     }
-    const test::Glass g = glass_of(run);
+    const PanelGlass g = glass_of(run);
     EXPECT_TRUE(g.dot(0, 0)) << "the untouched passes plot (0, 0)";
     EXPECT_TRUE(near_dot(g, 74, 26)) << "the press at (64, 32)";
-    for (auto [x, y] : g.dots())
-        EXPECT_TRUE((x == 0 && y == 0) || (std::abs(x - 74) <= 2 && std::abs(y - 26) <= 2)) << "stray dot at " << x << ", " << y;
+    EXPECT_EQ(g.count(0, 0, 128, 64), 1 + g.count(72, 24, 5, 5)) << "no other dot";
 }
 
 // touch_buttons_demo after calibration (from 1.5 s): the buttons along the bottom and the mode
@@ -78,21 +77,34 @@ TEST_F(TouchButtonsDemo, StartsWithATonePromptsForCornersAndShowsTheButtons) {
     const auto b = bursts(run);
     ASSERT_EQ(b.size(), 1u) << run.text;
     EXPECT_EQ(b[0].pulses, 100) << "100 ms of 1 kHz";
-    const test::Glass g = glass_of(run);
+    const PanelGlass g = glass_of(run);
     for (int x : {2, 44, 86}) EXPECT_GT(g.count(x, 49, 40, 15), 300) << "button at " << x;
-    EXPECT_GT(g.count(20, 20, 84, 8), 20) << "\"Select a mode.\"";
+    EXPECT_EQ(g.text(20, 20, 14), "Select a mode.");
     EXPECT_EQ(g.count(0, 0, 128, 20), 0) << "nothing above the message";
 }
 
 TEST_F(TouchButtonsDemo, DrawButtonBlanksTheMessageAndPressesThenDraw) {
     // Draw at screen (105, 59), then a press at (40, 20) lands on (38, 10).
-    const sim::ImageRun run = run_with({"4500ms TOUCH press 85 57", "4560ms TOUCH release", "5000ms TOUCH press 40 20"}, "5.3s");
+    const sim::ImageRun run = run_with({"4500ms TOUCH press 85 57", "4650ms TOUCH release", "5000ms TOUCH press 40 20"}, "5.3s");
     const auto b = bursts(run);
     ASSERT_GE(b.size(), 2u) << run.text;
-    const test::Glass g = glass_of(run);
+    const PanelGlass g = glass_of(run);
     EXPECT_EQ(g.count(20, 20, 84, 8), 0) << "the mode message is blanked";
     EXPECT_TRUE(near_dot(g, 38, 10)) << "the press is drawn";
-    EXPECT_EQ(g.count(0, 0, 128, 49) - g.count(36, 8, 5, 5), 0) << "no other dot above the buttons";
+    EXPECT_TRUE(g.dot(0, 0)) << "the untouched passes in between plot (0, 0)";
+    EXPECT_EQ(g.count(0, 0, 128, 49) - g.count(36, 8, 5, 5), 1) << "no other dot above the buttons";
+}
+
+TEST_F(TouchButtonsDemo, XYButtonShowsTheCoordinatesOfEachPassWithLeadingZeros) {
+    // XY at screen (63, 59); untouched passes show 000 and 000, a press at (50, 45) its point.
+    const sim::ImageRun idle = run_with({"4500ms TOUCH press 57 57", "4650ms TOUCH release"}, "5.0s");
+    PanelGlass g = glass_of(idle);
+    EXPECT_EQ(g.text(10, 5, 2) + g.text(25, 5, 3), "X:000");
+    EXPECT_EQ(g.text(10, 15, 2) + g.text(25, 15, 3), "Y:000");
+    const sim::ImageRun pressed = run_with({"4500ms TOUCH press 57 57", "4650ms TOUCH release", "4800ms TOUCH press 50 45"}, "5.0s");
+    g = glass_of(pressed);
+    EXPECT_EQ(g.text(25, 5, 3), "053");
+    EXPECT_EQ(g.text(25, 15, 3), "043");
 }
 
 TEST_F(TouchButtonsDemo, APressBetweenButtonsChangesNothingAndHomeBringsTheMessageBack) {
@@ -101,11 +113,11 @@ TEST_F(TouchButtonsDemo, APressBetweenButtonsChangesNothingAndHomeBringsTheMessa
     EXPECT_EQ(bursts(between).size(), 1u) << "only the start-up beep";
     EXPECT_GT(glass_of(between).count(20, 20, 84, 8), 20);
     // Draw, Home, then a press above the buttons draws nothing.
-    const sim::ImageRun home = run_with({"4500ms TOUCH press 85 57", "4560ms TOUCH release", "4800ms TOUCH press 28 57",
-                                         "4860ms TOUCH release", "5100ms TOUCH press 40 20"},
-                                        "5.4s");
-    const test::Glass g = glass_of(home);
-    EXPECT_GT(g.count(20, 20, 84, 8), 20) << "\"Select a mode.\" again";
+    const sim::ImageRun home = run_with({"4500ms TOUCH press 85 57", "4650ms TOUCH release", "5000ms TOUCH press 28 57",
+                                         "5150ms TOUCH release", "5300ms TOUCH press 40 20"},
+                                        "5.6s");
+    const PanelGlass g = glass_of(home);
+    EXPECT_EQ(g.text(20, 20, 14), "Select a mode.") << "again";
     EXPECT_EQ(g.count(30, 5, 15, 10), 0) << "state 0 draws nothing";
 }
 
