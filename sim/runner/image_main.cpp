@@ -10,6 +10,7 @@
 
 #include "sim/board.h"
 #include "sim/card_image.h"
+#include "sim/devices/graphic_panel.h"
 #include "sim/flash.h"
 
 int norvo_image_main(void);          // the example's main, renamed for the host build
@@ -22,14 +23,16 @@ std::string card_file;
 void usage() {
     std::fprintf(stderr,
                  "usage: %s [--time T] [--at \"T PART ACTION [ARGS]\"]... [--script FILE] [--record FILE] [--flash FILE]\n"
-                 "       [--card FILE]\n"
+                 "       [--card FILE] [--png FILE]\n"
                  "  T is a time such as 5s, 250ms, 40us or 1000cyc (default 1s)\n"
                  "  --flash: the program flash as a raw little-endian image, read at the start when FILE\n"
                  "  exists (erased flash otherwise) and written back at the end, so that a second run\n"
                  "  boots with what the first one programmed\n"
                  "  --card: an SD card image (a raw disk image from sector 0, such as mkfs.fat makes) in\n"
                  "  the board's card socket from power-up; the card writes into it, so after the run it\n"
-                 "  holds what the program wrote (mdir -i FILE ::, or mount it)\n",
+                 "  holds what the program wrote (mdir -i FILE ::, or mount it)\n"
+                 "  --png: the glass of the board's graphic panel at the end of the run as a picture\n"
+                 "  (FILE for the first panel, FILE with -<part> before .png for the others)\n",
                  NORVO_IMAGE_NAME);
 }
 
@@ -38,7 +41,7 @@ void usage() {
 const std::string& sim::card_image_file() { return card_file; }
 
 int main(int argc, char** argv) {
-    std::string time = "1s", record, flash_file;
+    std::string time = "1s", record, flash_file, png_file;
     std::vector<std::string> script;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -59,6 +62,8 @@ int main(int argc, char** argv) {
                 if (!line.empty() && line[0] != '#') script.push_back(line);
         } else if (arg == "--record") {
             record = value();
+        } else if (arg == "--png") {
+            png_file = value();
         } else if (arg == "--flash") {
             flash_file = value();
         } else if (arg == "--card") {
@@ -89,6 +94,20 @@ int main(int argc, char** argv) {
     if (!flash_file.empty()) {
         try {
             board.chip().get<sim::Flash>().save(flash_file);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", NORVO_IMAGE_NAME, e.what());
+            return 2;
+        }
+    }
+
+    if (!png_file.empty()) {
+        try {
+            const auto panels = board.parts_of<sim::GraphicPanel>();
+            for (std::size_t i = 0; i < panels.size(); ++i) {
+                std::string path = png_file;
+                if (i > 0) path = path.substr(0, path.rfind(".png")) + "-" + panels[i]->name() + ".png";
+                panels[i]->write_png(path);
+            }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", NORVO_IMAGE_NAME, e.what());
             return 2;

@@ -49,6 +49,14 @@ public:
         return ref;
     }
     BoardPart* part(const std::string& name) const;
+    // Every part of a kind, in the order they were added.
+    template <class T>
+    std::vector<T*> parts_of() const {
+        std::vector<T*> out;
+        for (const auto& p : parts_)
+            if (T* t = dynamic_cast<T*>(p.get())) out.push_back(t);
+        return out;
+    }
     template <class T>
     T& part_as(const std::string& name) const {
         T* p = dynamic_cast<T*>(part(name));

@@ -1,0 +1,112 @@
+// ST7565 controller model: command decoding, page and column addressing, display RAM and the
+// mapping of RAM bits to the dots of a 128 x 64 glass.
+#include "sim/devices/st7565.h"
+
+#include <cstdio>
+
+namespace sim {
+
+St7565Wiring example_board_glcd_wiring() { return {pin("RA4"), pin("RC6"), pin("RC3"), pin("RB10")}; }
+
+// The controller's serial port as a device on SPI1: A0 is sampled with the eighth clock.
+class St7565::Port : public SpiDevice {
+public:
+    Port(Board& board, St7565& lcd) : SpiDevice(board, lcd.name() + "-spi", lcd.wiring_.cs), lcd_(lcd) {}
+    std::uint8_t exchange(std::uint8_t mosi, const SpiClock&) override {
+        lcd_.byte(board_.pins().level(lcd_.wiring_.a0), mosi);
+        return 0;  // the serial interface has no data output
+    }
+
+private:
+    St7565& lcd_;
+};
+
+St7565::St7565(Board& board, std::string name, St7565Wiring wiring)
+    : GraphicPanel(board, std::move(name), 128, 64), wiring_(wiring) {
+    for (auto& page : ram_) page.fill(power_up_pattern);
+    board.spi(1).attach<Port>(*this);
+    board.pins().on_change(wiring_.reset, [this](bool level, Cycles) {
+        if (!level) reset();
+    });
+}
+
+void St7565::reset() {
+    ++resets_;
+    column_ = page_ = start_line_ = 0;
+    volume_ = 0x20;
+    on_ = adc_reverse_ = com_reverse_ = inverse_ = all_on_ = false;
+    argument_of_ = -1;
+}
+
+bool St7565::backlight() const { return board_.pins().level(wiring_.backlight); }
+
+void St7565::byte(bool data, std::uint8_t value) {
+    if (!board_.pins().level(wiring_.reset)) return;  // held in reset
+    bytes_.push_back({data, value});
+    if (!data) {
+        command(value);
+        return;
+    }
+    if (column_ < ram_columns) ram_[static_cast<std::size_t>(page_)][static_cast<std::size_t>(column_)] = value;
+    if (column_ < ram_columns) ++column_;  // the counter stops past the last column
+}
+
+void St7565::command(std::uint8_t c) {
+    if (argument_of_ >= 0) {  // second byte of a two-byte command
+        if (argument_of_ == 0x81) volume_ = c & 0x3F;
+        argument_of_ = -1;    // indicator register and booster ratio: nothing on the glass
+        return;
+    }
+    if (c <= 0x0F) column_ = (column_ & 0xF0) | c;
+    else if (c <= 0x1F) column_ = ((c & 0x0F) << 4) | (column_ & 0x0F);
+    else if (c >= 0x40 && c <= 0x7F) start_line_ = c & 0x3F;
+    else if (c >= 0xB0 && c <= 0xBF) { if ((c & 0x0F) < ram_pages) page_ = c & 0x0F; }
+    else if (c == 0xA0 || c == 0xA1) adc_reverse_ = c & 1;
+    else if (c == 0xA4 || c == 0xA5) all_on_ = c & 1;
+    else if (c == 0xA6 || c == 0xA7) inverse_ = c & 1;
+    else if (c == 0xAE || c == 0xAF) on_ = c & 1;
+    else if (c >= 0xC0 && c <= 0xCF) com_reverse_ = c & 0x08;
+    else if (c == 0x81 || c == 0xAC || c == 0xAD || c == 0xF8) argument_of_ = c;
+    else if (c == 0xE2) {  // software reset: addresses and start line, not the display mode
+        column_ = page_ = start_line_ = 0;
+    }
+    // 0x20-0x2F (regulator ratio, power control), 0xA2/0xA3 (bias), 0xE3 (no operation):
+    // analogue settings that do not change which dots show.
+}
+
+bool St7565::pixel(int x, int y) const {
+    if (!on_) return false;
+    if (all_on_) return true;
+    // The glass's dot x is wired to segment 131 - x and row y to common y. With the segment
+    // order reversed (0xA1), RAM column n drives segment 131 - n, so the glass shows it at x = n.
+    const int seg = 131 - x;
+    const int column = adc_reverse_ ? 131 - seg : seg;
+    const int com = com_reverse_ ? 63 - y : y;
+    const int line = (start_line_ + com) % 64;
+    const bool bit = (ram(column, line / 8) >> (line % 8)) & 1;
+    return bit != inverse_;
+}
+
+std::vector<std::uint8_t> St7565::commands_since(std::size_t mark) const {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = mark; i < bytes_.size(); ++i)
+        if (!bytes_[i].data) out.push_back(bytes_[i].value);
+    return out;
+}
+
+std::vector<std::uint8_t> St7565::data_since(std::size_t mark) const {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = mark; i < bytes_.size(); ++i)
+        if (bytes_[i].data) out.push_back(bytes_[i].value);
+    return out;
+}
+
+void St7565::report(std::ostream& out) const {
+    std::size_t data = 0;
+    for (const Byte& b : bytes_) data += b.data;
+    out << "glcd " << name() << " bytes commands " << bytes_.size() - data << " data " << data << " backlight "
+        << (backlight() ? "on" : "off") << " contrast " << volume_ << '\n';
+    GraphicPanel::report(out);
+}
+
+}  // namespace sim

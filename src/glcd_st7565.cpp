@@ -1,0 +1,196 @@
+// ST7565 graphic LCD driver of the Display_ API: each byte in its own chip-select frame on SPI1,
+// A0 telling command from display data, and the frame buffer that mirrors the display RAM.
+#include "glcd_st7565.h"
+#include "norvo_delay.h"
+#include "pic32mx_sfr.h"
+#include "pic_32_bits_module_spi.h"
+
+__u_int8 Display_memory[DISPLAY_COLUMNS][DISPLAY_PAGES];
+__u_int8 Display_font_width;
+__u_int8 Display_font_height;
+__u_int8 Display_font_color = 0xFF;
+__u_int8 Display_column_pointer;
+__u_int8 Display_page_pointer;
+__u_int8 Display_double_buffer;
+
+namespace glcd_st7565 {
+
+constexpr uint32_t CS = sfr::bit(4);        // RA4, low selects
+constexpr uint32_t A0 = sfr::bit(6);        // RC6, 0 command, 1 display data
+constexpr uint32_t RST = sfr::bit(3);       // RC3, low resets
+constexpr uint32_t BACKLIGHT = sfr::bit(10);  // RB10
+
+// Command set.
+constexpr __u_int8 START_LINE = 0x40;
+constexpr __u_int8 PAGE_ADDRESS = 0xB0;
+constexpr __u_int8 COLUMN_HIGH = 0x10;
+constexpr __u_int8 ADC_NORMAL = 0xA0, ADC_REVERSE = 0xA1;
+constexpr __u_int8 COM_NORMAL = 0xC0, COM_REVERSE = 0xC8;
+constexpr __u_int8 DISPLAY_NORMAL = 0xA6;
+constexpr __u_int8 BIAS_1_9 = 0xA2;
+constexpr __u_int8 POWER_ALL_ON = 0x2F;  // booster, voltage regulator and follower
+constexpr __u_int8 BOOSTER_RATIO = 0xF8;
+constexpr __u_int8 RESISTOR_RATIO_7 = 0x27;
+constexpr __u_int8 ELECTRONIC_VOLUME = 0x81;
+constexpr __u_int8 INDICATOR_OFF = 0xAC, INDICATOR_ON = 0xAD;
+constexpr __u_int8 DISPLAY_OFF = 0xAE, DISPLAY_ON = 0xAF;
+constexpr __u_int8 ALL_POINTS_NORMAL = 0xA4, ALL_POINTS_ON = 0xA5;
+
+constexpr __u_int8 START_UP_CONTRAST = 30;
+
+static void send_commands(const __u_int8* bytes, __u_int8 count) {
+    for (__u_int8 i = 0; i < count; i++) Display_write_command(bytes[i]);
+}
+
+// The 6-bit electronic volume for a contrast in per cent; not clamped, as the panel's users know
+// it (above 101 per cent the value no longer fits the register).
+constexpr __u_int8 volume_of(__u_int8 contrast_value) {
+    return static_cast<__u_int8>(contrast_value * 63 / 100);
+}
+
+}  // namespace glcd_st7565
+
+void Display_write_command(__u_int8 command_to_send) {
+    sfr::PORT_A.LAT.clr(glcd_st7565::CS);
+    sfr::PORT_C.LAT.clr(glcd_st7565::A0);
+    SPI1_write_byte(command_to_send);
+    sfr::PORT_A.LAT.set(glcd_st7565::CS);
+    sfr::PORT_C.LAT.set(glcd_st7565::A0);
+}
+
+void Display_write_data(__u_int8 data_to_send) {
+    sfr::PORT_A.LAT.clr(glcd_st7565::CS);
+    sfr::PORT_C.LAT.set(glcd_st7565::A0);
+    if (Display_double_buffer == 0) SPI1_write_byte(data_to_send);
+    // The controller keeps columns 128 to 131 and a ninth page the buffer does not have: a byte
+    // addressed there reaches the panel only.
+    if (Display_column_pointer < DISPLAY_COLUMNS && Display_page_pointer < DISPLAY_PAGES)
+        Display_memory[Display_column_pointer][Display_page_pointer] = data_to_send;
+    Display_column_pointer++;
+    sfr::PORT_A.LAT.set(glcd_st7565::CS);
+    sfr::PORT_C.LAT.set(glcd_st7565::A0);
+}
+
+void Display_set_double_buffer_state(__u_int8 set_state) { Display_double_buffer = set_state; }
+
+void Display_update_double_buffer(void) {
+    const __u_int8 column = Display_column_pointer;
+    const __u_int8 page = Display_page_pointer;
+    Display_set_double_buffer_state(0);
+    for (__u_int8 p = 0; p < DISPLAY_PAGES; p++) {
+        Display_set_column(0);
+        Display_set_page(p);
+        for (__u_int8 x = 0; x < DISPLAY_COLUMNS; x++) Display_write_data(Display_memory[x][p]);
+    }
+    Display_column_pointer = column;
+    Display_page_pointer = page;
+    Display_set_double_buffer_state(1);
+}
+
+void Display_set_display(__u_int8 display_status) {
+    using namespace glcd_st7565;
+    static const __u_int8 on[] = {DISPLAY_ON, INDICATOR_OFF, 0x00, ALL_POINTS_NORMAL};
+    // Display off with all points on is the controller's power-save combination.
+    static const __u_int8 off[] = {INDICATOR_ON, 0x00, DISPLAY_OFF, ALL_POINTS_ON};
+    if (display_status == 1) send_commands(on, sizeof on);
+    else if (display_status == 0) send_commands(off, sizeof off);
+}
+
+void Display_set_orientation(__u_int8 orientation) {
+    using namespace glcd_st7565;
+    if (orientation == 1) {
+        Display_write_command(ADC_NORMAL);
+        Display_write_command(COM_REVERSE);
+    } else if (orientation == 0) {
+        Display_write_command(ADC_REVERSE);
+        Display_write_command(COM_NORMAL);
+    }
+}
+
+void Display_set_page(__u_int8 controller_page) {
+    Display_write_command(static_cast<__u_int8>(glcd_st7565::PAGE_ADDRESS | controller_page));
+    Display_page_pointer = controller_page;
+}
+
+void Display_set_column(__u_int8 controller_column) {
+    Display_write_command(static_cast<__u_int8>(glcd_st7565::COLUMN_HIGH | (controller_column >> 4)));
+    Display_write_command(controller_column & 0x0F);
+    Display_column_pointer = controller_column;
+}
+
+void Display_set_start_line(__u_int8 controller_start_line) {
+    Display_write_command(static_cast<__u_int8>(glcd_st7565::START_LINE | controller_start_line));
+}
+
+void Display_clear(__u_int8 filling_color) {
+    Display_set_column(0);
+    for (__u_int8 p = 0; p < DISPLAY_PAGES; p++) {
+        Display_set_page(p);
+        Display_set_column(0);
+        for (__u_int8 x = 0; x < DISPLAY_COLUMNS; x++) Display_write_data(filling_color);
+    }
+}
+
+void Display_plot_xy(__u_int8 x_pos, __u_int8 y_pos, __u_int8 filling_color) {
+    // Off the panel there is no buffered byte to merge the pixel into: the pixel is dropped.
+    if (x_pos >= DISPLAY_COLUMNS || y_pos >= DISPLAY_PAGES * 8) return;
+    const __u_int8 page = static_cast<__u_int8>(y_pos >> 3);
+    const __u_int8 mask = static_cast<__u_int8>(1u << (y_pos & 7));
+    __u_int8 byte = Display_memory[x_pos][page];
+    byte = filling_color == 0xFF ? static_cast<__u_int8>(byte | mask) : static_cast<__u_int8>(byte & ~mask);
+    Display_set_column(x_pos);
+    Display_set_page(page);
+    Display_write_data(byte);
+}
+
+void Display_set_font(__u_int8 width, __u_int8 height) {
+    Display_font_width = width;
+    Display_font_height = height;
+}
+
+void Display_set_font_color(__u_int8 font_color) { Display_font_color = font_color; }
+
+void Display_backlight(__u_int8 backlight) {
+    if (backlight & 1) sfr::PORT_B.LAT.set(glcd_st7565::BACKLIGHT);
+    else sfr::PORT_B.LAT.clr(glcd_st7565::BACKLIGHT);
+}
+
+void Display_Reset(void) {
+    sfr::PORT_C.LAT.clr(glcd_st7565::RST);
+    delay_ms(1);
+    sfr::PORT_C.LAT.set(glcd_st7565::RST);
+}
+
+void Display_set_contrast(__u_int8 contrast_value) {
+    Display_write_command(glcd_st7565::RESISTOR_RATIO_7);
+    Display_write_command(glcd_st7565::ELECTRONIC_VOLUME);
+    Display_write_command(glcd_st7565::volume_of(contrast_value));
+}
+
+void Display_initialize(void) {
+    using namespace glcd_st7565;
+    delay_ms(10);
+    sfr::PORT_A.TRIS.clr(CS);
+    sfr::PORT_C.TRIS.clr(RST);
+    sfr::PORT_C.TRIS.clr(A0);
+    sfr::PORT_B.TRIS.clr(BACKLIGHT);
+    sfr::PORT_C.LAT.set(RST);
+    Display_Reset();
+    SPI1_baudrate(2);  // SCK = peripheral clock / 6
+    SPI1_mode(1);
+    SPI1_open(1);
+    Display_set_start_line(0);
+    Display_set_orientation(0);
+    static const __u_int8 power_up[] = {DISPLAY_NORMAL, BIAS_1_9, POWER_ALL_ON, BOOSTER_RATIO, 0x00};
+    send_commands(power_up, sizeof power_up);
+    Display_set_contrast(START_UP_CONTRAST);
+    static const __u_int8 on[] = {INDICATOR_OFF, 0x00, DISPLAY_ON};
+    send_commands(on, sizeof on);
+    Display_column_pointer = 0;
+    Display_page_pointer = 0;
+    Display_backlight(0);
+    Display_clear(0);
+    Display_set_display(1);
+    Display_set_font(5, 7);
+    Display_set_font_color(0xFF);
+}

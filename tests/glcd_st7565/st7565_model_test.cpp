@@ -1,0 +1,87 @@
+// The ST7565 model on its own: two-byte commands, addressing, reset, and the glass's orderings.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <initializer_list>
+
+#include "sim/devices/st7565.h"
+#include "sim/spi_bus.h"
+
+namespace {
+
+// Feeds the model as if the SPI bus delivered bytes; A0 is set from the pin each time.
+class St7565Model : public ::testing::Test {
+protected:
+    sim::Board board{sim::Part::PIC32MX150F128D, 16'000'000};
+    sim::St7565& lcd = board.add<sim::St7565>("GLCD");
+
+    void SetUp() override { board.pins().drive(sim::pin("RC3"), sim::Drive::high); }
+    void send(bool data, std::initializer_list<uint8_t> bytes) {
+        board.pins().drive(sim::pin("RC6"), data ? sim::Drive::high : sim::Drive::low);
+        for (uint8_t b : bytes) spi_device().exchange(b, {});
+    }
+    sim::SpiDevice& spi_device() { return board.part_as<sim::SpiDevice>("GLCD-spi"); }
+};
+
+TEST_F(St7565Model, PowersUpWithAPatternAndTheDisplayOff) {
+    EXPECT_EQ(lcd.ram(0, 0), sim::St7565::power_up_pattern);
+    EXPECT_FALSE(lcd.display_on());
+    EXPECT_EQ(lcd.count(0, 0, 128, 64), 0);
+}
+
+TEST_F(St7565Model, SecondByteOfAVolumeCommandIsNotAColumn) {
+    send(false, {0x81, 0x12, 0xAC, 0x03, 0xF8, 0x01});
+    EXPECT_EQ(lcd.volume(), 0x12);
+    EXPECT_EQ(lcd.column(), 0);
+    EXPECT_EQ(lcd.page(), 0);
+}
+
+TEST_F(St7565Model, DataGoesToThePageAndColumnAndAdvancesTheColumn) {
+    send(false, {0xB3, 0x18, 0x02});
+    send(true, {0x01, 0x02, 0x03});  // the third is past the last column
+    EXPECT_EQ(lcd.ram(130, 3), 0x01);
+    EXPECT_EQ(lcd.ram(131, 3), 0x02);
+    EXPECT_EQ(lcd.column(), 132);
+    EXPECT_EQ(lcd.ram(0, 3), sim::St7565::power_up_pattern);
+    EXPECT_EQ(lcd.page(), 3);
+    send(false, {0xB8});  // the icon page
+    EXPECT_EQ(lcd.page(), 8);
+}
+
+TEST_F(St7565Model, OrientationsMapRamColumnsOntoTheGlass) {
+    send(false, {0xA1, 0xC0, 0xAF, 0xB0, 0x10, 0x00});
+    send(true, {0x01});  // column 0, row 0
+    EXPECT_TRUE(lcd.pixel(0, 0));
+    EXPECT_EQ(lcd.count(0, 0, 128, 64), 128 * 64 / 2 - 3);  // 0x5A everywhere else
+    send(false, {0xA0, 0xC8, 0x10, 0x04});  // rotated by half a turn, four columns over
+    send(true, {0x01});
+    EXPECT_TRUE(lcd.pixel(127, 63));  // RAM columns 4 ... 131 on x 127 ... 0
+    EXPECT_FALSE(lcd.pixel(127, 0));
+    send(false, {0xA5});
+    EXPECT_EQ(lcd.count(0, 0, 128, 64), 128 * 64);
+}
+
+TEST_F(St7565Model, ResetRestoresTheAddressesButKeepsTheRam) {
+    send(false, {0xAF, 0xB2, 0x11, 0x47});
+    send(true, {0x77});
+    board.pins().drive(sim::pin("RC3"), sim::Drive::low);
+    board.pins().drive(sim::pin("RC3"), sim::Drive::high);
+    EXPECT_EQ(lcd.resets(), 1);
+    EXPECT_EQ(lcd.column(), 0);
+    EXPECT_EQ(lcd.page(), 0);
+    EXPECT_EQ(lcd.start_line(), 0);
+    EXPECT_FALSE(lcd.display_on());
+    EXPECT_EQ(lcd.ram(0x10, 2), 0x77);
+}
+
+TEST_F(St7565Model, WritesThePanelAsPng) {
+    send(false, {0xAF});
+    const std::string path = ::testing::TempDir() + "st7565.png";
+    lcd.write_png(path, 2);
+    std::ifstream in(path, std::ios::binary);
+    char magic[8] = {};
+    in.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+}  // namespace
