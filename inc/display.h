@@ -1,4 +1,4 @@
-// The Display_ API of the 128 x 64 monochrome graphic panels: the operations, the frame buffer
+// The Display_ API (each driver's header adds its Display_write_command) of the 128 x 64 monochrome graphic panels: the operations, the frame buffer
 // and the drawing state, the same whichever panel driver the image is built with.
 #ifndef DISPLAY_H
 #define DISPLAY_H
@@ -18,7 +18,6 @@ extern __u_int8 Display_page_pointer;
 extern __u_int8 Display_double_buffer;   // 0 = direct, other values = buffered
 
 void Display_initialize(void);
-void Display_write_command(__u_int8 command_to_send);
 void Display_write_data(__u_int8 data_to_send);
 void Display_set_double_buffer_state(__u_int8 set_state);
 void Display_update_double_buffer(void);

@@ -3,4 +3,6 @@
 #ifndef GLCD_ST7565_H
 #define GLCD_ST7565_H
 #include "display.h"
+
+void Display_write_command(__u_int8 command_to_send);  // one byte, in a frame of its own
 #endif

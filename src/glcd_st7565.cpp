@@ -1,17 +1,10 @@
 // ST7565 graphic LCD driver of the Display_ API: each byte in its own chip-select frame on SPI1,
 // A0 telling command from display data, and the frame buffer that mirrors the display RAM.
 #include "glcd_st7565.h"
+#include "display_common.inc"
 #include "norvo_delay.h"
 #include "pic32mx_sfr.h"
 #include "pic_32_bits_module_spi.h"
-
-__u_int8 Display_memory[DISPLAY_COLUMNS][DISPLAY_PAGES];
-__u_int8 Display_font_width;
-__u_int8 Display_font_height;
-__u_int8 Display_font_color = 0xFF;
-__u_int8 Display_column_pointer;
-__u_int8 Display_page_pointer;
-__u_int8 Display_double_buffer;
 
 namespace glcd_st7565 {
 
@@ -62,29 +55,9 @@ void Display_write_data(__u_int8 data_to_send) {
     sfr::PORT_A.LAT.clr(glcd_st7565::CS);
     sfr::PORT_C.LAT.set(glcd_st7565::A0);
     if (Display_double_buffer == 0) SPI1_write_byte(data_to_send);
-    // The controller keeps columns 128 to 131 and a ninth page the buffer does not have: a byte
-    // addressed there reaches the panel only.
-    if (Display_column_pointer < DISPLAY_COLUMNS && Display_page_pointer < DISPLAY_PAGES)
-        Display_memory[Display_column_pointer][Display_page_pointer] = data_to_send;
-    Display_column_pointer++;
+    display_common::store(data_to_send);
     sfr::PORT_A.LAT.set(glcd_st7565::CS);
     sfr::PORT_C.LAT.set(glcd_st7565::A0);
-}
-
-void Display_set_double_buffer_state(__u_int8 set_state) { Display_double_buffer = set_state; }
-
-void Display_update_double_buffer(void) {
-    const __u_int8 column = Display_column_pointer;
-    const __u_int8 page = Display_page_pointer;
-    Display_set_double_buffer_state(0);
-    for (__u_int8 p = 0; p < DISPLAY_PAGES; p++) {
-        Display_set_column(0);
-        Display_set_page(p);
-        for (__u_int8 x = 0; x < DISPLAY_COLUMNS; x++) Display_write_data(Display_memory[x][p]);
-    }
-    Display_column_pointer = column;
-    Display_page_pointer = page;
-    Display_set_double_buffer_state(1);
 }
 
 void Display_set_display(__u_int8 display_status) {
@@ -121,34 +94,6 @@ void Display_set_column(__u_int8 controller_column) {
 void Display_set_start_line(__u_int8 controller_start_line) {
     Display_write_command(static_cast<__u_int8>(glcd_st7565::START_LINE | controller_start_line));
 }
-
-void Display_clear(__u_int8 filling_color) {
-    Display_set_column(0);
-    for (__u_int8 p = 0; p < DISPLAY_PAGES; p++) {
-        Display_set_page(p);
-        Display_set_column(0);
-        for (__u_int8 x = 0; x < DISPLAY_COLUMNS; x++) Display_write_data(filling_color);
-    }
-}
-
-void Display_plot_xy(__u_int8 x_pos, __u_int8 y_pos, __u_int8 filling_color) {
-    // Off the panel there is no buffered byte to merge the pixel into: the pixel is dropped.
-    if (x_pos >= DISPLAY_COLUMNS || y_pos >= DISPLAY_PAGES * 8) return;
-    const __u_int8 page = static_cast<__u_int8>(y_pos >> 3);
-    const __u_int8 mask = static_cast<__u_int8>(1u << (y_pos & 7));
-    __u_int8 byte = Display_memory[x_pos][page];
-    byte = filling_color == 0xFF ? static_cast<__u_int8>(byte | mask) : static_cast<__u_int8>(byte & ~mask);
-    Display_set_column(x_pos);
-    Display_set_page(page);
-    Display_write_data(byte);
-}
-
-void Display_set_font(__u_int8 width, __u_int8 height) {
-    Display_font_width = width;
-    Display_font_height = height;
-}
-
-void Display_set_font_color(__u_int8 font_color) { Display_font_color = font_color; }
 
 void Display_backlight(__u_int8 backlight) {
     if (backlight & 1) sfr::PORT_B.LAT.set(glcd_st7565::BACKLIGHT);

@@ -178,12 +178,12 @@ def glyph_pixel(g, x, y):
 
 
 def big_digit(d):
-    # The 5 x 7 digit scaled to 25 x 32 and thickened by one pixel.
+    # The 5 x 7 digit scaled four times into the middle of the 25 x 32 cell.
     g = FONT_5X7[ord('0') + d - 0x20]
     px = [[0] * 25 for _ in range(32)]
-    for y in range(32):
-        for x in range(25):
-            px[y][x] = glyph_pixel(g, x * 5 // 25, y * 7 // 32)
+    for y in range(28):
+        for x in range(20):
+            px[y + 2][x + 2] = glyph_pixel(g, x // 4, y // 4)
     return icon_from_pixels(px, 25, 32)
 
 

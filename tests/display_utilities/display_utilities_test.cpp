@@ -2,6 +2,7 @@
 // pictures, read back from the frame buffer and the panel's glass.
 #include "display_utilities.h"
 #include "glcd_fixture.h"
+#include "panel_text.h"
 
 #include <string>
 
@@ -27,22 +28,7 @@ int set_pixels() { return [] {
     return n;
 }(); }
 
-// The text a run of 5 x 7 cells shows, read back by matching each cell against the font.
-std::string text_at(int x, int y, int cells) {
-    std::string out;
-    for (int c = 0; c < cells; ++c) {
-        char found = '?';
-        for (int ch = 0x20; ch < 0x80 && found == '?'; ++ch) {
-            bool same = true;
-            for (int i = 0; i < 5 && same; ++i)
-                for (int r = 0; r < 8 && same; ++r)
-                    same = buffered(x + c * 6 + i, y + r) == bool((font_5x7[ch - 0x20][i] >> r) & 1);
-            if (same) found = static_cast<char>(ch);
-        }
-        out += found;
-    }
-    return out;
-}
+std::string text_at(int x, int y, int cells) { return read_5x7_text(buffered, x, y, cells); }
 
 using Drawing = GlcdTest;
 

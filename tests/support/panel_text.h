@@ -7,6 +7,25 @@
 #include "display_utilities.h"
 #include "sim/image_run.h"
 
+// The characters of `cells` 5 x 8 cells at a pitch of 6 from (x, y), with `dot(x, y)` telling a
+// foreground pixel; '?' for a cell that matches no glyph.
+template <class Dot>
+std::string read_5x7_text(Dot dot, int x, int y, int cells) {
+    std::string out;
+    for (int c = 0; c < cells; ++c) {
+        char found = '?';
+        for (int ch = 0x20; ch < 0x80 && found == '?'; ++ch) {
+            bool same = true;
+            for (int i = 0; i < 5 && same; ++i)
+                for (int r = 0; r < 8 && same; ++r)
+                    same = dot(x + c * 6 + i, y + r) == bool((font_5x7[ch - 0x20][i] >> r) & 1);
+            if (same) found = static_cast<char>(ch);
+        }
+        out += found;
+    }
+    return out;
+}
+
 struct PanelGlass {
     std::vector<std::string> rows;
     bool on = false;
@@ -30,21 +49,7 @@ struct PanelGlass {
             for (int i = x; i < x + w; ++i) n += dot(i, j);
         return n;
     }
-    // The characters of `cells` 5 x 8 cells at a pitch of 6 from (x, y); '?' for a cell that
-    // matches no glyph.
     std::string text(int x, int y, int cells) const {
-        std::string out;
-        for (int c = 0; c < cells; ++c) {
-            char found = '?';
-            for (int ch = 0x20; ch < 0x80 && found == '?'; ++ch) {
-                bool same = true;
-                for (int i = 0; i < 5 && same; ++i)
-                    for (int r = 0; r < 8 && same; ++r)
-                        same = dot(x + c * 6 + i, y + r) == bool((font_5x7[ch - 0x20][i] >> r) & 1);
-                if (same) found = static_cast<char>(ch);
-            }
-            out += found;
-        }
-        return out;
+        return read_5x7_text([this](int i, int j) { return dot(i, j); }, x, y, cells);
     }
 };

@@ -1,0 +1,137 @@
+// SSD1306 model: control bytes, the command set with argument counts, addressing, RAM and glass.
+#include "sim/devices/ssd1306.h"
+
+#include <cstdio>
+
+namespace sim {
+
+namespace {
+
+// Argument bytes that follow a command byte.
+int arguments_of(std::uint8_t c) {
+    switch (c) {
+        case 0x20: case 0x81: case 0x8D: case 0xA8: case 0xD3: case 0xD5: case 0xD9: case 0xDA: case 0xDB:
+            return 1;
+        case 0x21: case 0x22:  // column and page address ranges
+            return 2;
+        case 0x26: case 0x27:  // horizontal scroll set-up
+            return 6;
+        case 0x29: case 0x2A:
+            return 5;
+        case 0xA3:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+class Ssd1306::Port : public I2cDevice {
+public:
+    Port(Board& board, Ssd1306& oled) : I2cDevice(board, oled.name() + "-i2c", i2c_address), oled_(oled) {}
+    void start() override {
+        oled_.expect_control_ = true;
+        open_ = false;
+    }
+    bool addressed(std::uint8_t, bool read) override {
+        if (!read) {
+            oled_.transactions_.push_back({});
+            open_ = true;
+        }
+        return true;
+    }
+    bool write(std::uint8_t byte) override {
+        if (open_) oled_.transactions_.back().bytes.push_back(byte);
+        oled_.byte(byte);
+        return true;
+    }
+    std::uint8_t read() override { return oled_.lit() ? 0x00 : 0x40; }  // status: bit 6 display off
+
+private:
+    Ssd1306& oled_;
+    bool open_ = false;
+};
+
+Ssd1306::Ssd1306(Board& board, std::string name, int rows) : GraphicPanel(board, std::move(name), 128, rows) {
+    for (auto& page : ram_) page.fill(power_up_pattern);
+    board.i2c(2).attach<Port>(*this);
+}
+
+void Ssd1306::byte(std::uint8_t value) {
+    if (expect_control_) {
+        // Co (bit 7) clear: the rest of the transaction is one stream; D/C# (bit 6) tells which.
+        data_mode_ = value & 0x40;
+        single_ = value & 0x80;
+        expect_control_ = false;
+        return;
+    }
+    if (data_mode_) data(value);
+    else command(value);
+    if (single_) expect_control_ = true;
+}
+
+void Ssd1306::command(std::uint8_t c) {
+    if (arguments_left_ > 0) {
+        arguments_.push_back(c);
+        if (--arguments_left_ > 0) return;
+        const std::uint8_t a = arguments_[0];
+        switch (pending_) {
+            case 0x20: addressing_ = a & 0x03; break;
+            case 0x81: contrast_ = a; break;
+            case 0x8D: charge_pump_ = (a & 0x04) != 0; break;
+            case 0xA8: multiplex_ = a & 0x3F; break;
+            case 0xD3: offset_ = a & 0x3F; break;
+            case 0xDA: com_pins_ = a; break;
+            default: break;  // clock, pre-charge, VCOMH, scrolling, ranges: nothing on the glass
+        }
+        return;
+    }
+    if (const int n = arguments_of(c)) {
+        pending_ = c;
+        arguments_left_ = n;
+        arguments_.clear();
+        return;
+    }
+    // The driver addresses with the page-mode commands in horizontal mode too; this model
+    // honours them in every mode.
+    if (c <= 0x0F) column_ = (column_ & 0xF0) | c;
+    else if (c <= 0x1F) column_ = (((c & 0x07) << 4) | (column_ & 0x0F));
+    else if (c >= 0x40 && c <= 0x7F) start_line_ = c & 0x3F;
+    else if (c >= 0xB0 && c <= 0xB7) page_ = c & 0x07;
+    else if (c == 0xA0 || c == 0xA1) segment_remap_ = c & 1;
+    else if (c == 0xA4 || c == 0xA5) all_on_ = c & 1;
+    else if (c == 0xA6 || c == 0xA7) inverse_ = c & 1;
+    else if (c == 0xAE || c == 0xAF) on_ = c & 1;
+    else if (c == 0xC0 || c == 0xC8) com_remap_ = c & 0x08;
+}
+
+void Ssd1306::data(std::uint8_t d) {
+    ++data_bytes_;
+    // Segment remap acts on data as it is written: the byte lands on the mirrored segment.
+    const int segment = segment_remap_ ? 127 - column_ : column_;
+    ram_[static_cast<std::size_t>(page_)][static_cast<std::size_t>(segment)] = d;
+    if (++column_ < ram_columns) return;
+    column_ = 0;
+    if (addressing_ == 0) page_ = (page_ + 1) % ram_pages;  // horizontal: on to the next page
+}
+
+bool Ssd1306::pixel(int x, int y) const {
+    if (!lit()) return false;
+    if (y > multiplex_) return false;  // rows beyond the multiplex ratio are not driven
+    if (all_on_) return true;
+    // The glass's dot x is segment 127 - x, row y common y with the scan remapped (0xC8).
+    const int segment = 127 - x;
+    const int com = com_remap_ ? y : multiplex_ - y;
+    const int line = (com + start_line_ + offset_) % 64;
+    const bool bit = (ram(segment, line / 8) >> (line % 8)) & 1;
+    return bit != inverse_;
+}
+
+void Ssd1306::report(std::ostream& out) const {
+    out << "oled " << name() << " transactions " << transactions_.size() << " data " << data_bytes_ << " contrast "
+        << contrast_ << " multiplex " << multiplex_ + 1 << '\n';
+    GraphicPanel::report(out);
+}
+
+}  // namespace sim
