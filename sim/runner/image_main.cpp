@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "sim/board.h"
 #include "sim/card_image.h"
+#include "sim/cpu.h"
 #include "sim/devices/graphic_panel.h"
 #include "sim/flash.h"
 
@@ -23,7 +25,7 @@ std::string card_file;
 void usage() {
     std::fprintf(stderr,
                  "usage: %s [--time T] [--at \"T PART ACTION [ARGS]\"]... [--script FILE] [--record FILE] [--flash FILE]\n"
-                 "       [--card FILE] [--png FILE]\n"
+                 "       [--card FILE] [--png FILE] [--chip FILE.elf [--no-wait-skip]]\n"
                  "  T is a time such as 5s, 250ms, 40us or 1000cyc (default 1s)\n"
                  "  --flash: the program flash as a raw little-endian image, read at the start when FILE\n"
                  "  exists (erased flash otherwise) and written back at the end, so that a second run\n"
@@ -32,7 +34,11 @@ void usage() {
                  "  the board's card socket from power-up; the card writes into it, so after the run it\n"
                  "  holds what the program wrote (mdir -i FILE ::, or mount it)\n"
                  "  --png: the glass of the board's graphic panel at the end of the run as a picture\n"
-                 "  (FILE for the first panel, FILE with -<part> before .png for the others)\n",
+                 "  (FILE for the first panel, FILE with -<part> before .png for the others)\n"
+                 "  --chip: run this board with the chip image FILE.elf executed instruction by instruction\n"
+                 "  in place of the host program; the image goes into flash over what --flash read\n"
+                 "  --no-wait-skip: with --chip, execute every instruction of the loops that only poll the core\n"
+                 "  timer and of the idle loop (by default virtual time jumps over them, with the same results)\n",
                  NORVO_IMAGE_NAME);
 }
 
@@ -41,7 +47,8 @@ void usage() {
 const std::string& sim::card_image_file() { return card_file; }
 
 int main(int argc, char** argv) {
-    std::string time = "1s", record, flash_file, png_file;
+    std::string time = "1s", record, flash_file, png_file, chip_file;
+    bool skip_waits = true;
     std::vector<std::string> script;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -68,6 +75,10 @@ int main(int argc, char** argv) {
             flash_file = value();
         } else if (arg == "--card") {
             card_file = value();
+        } else if (arg == "--chip") {
+            chip_file = value();
+        } else if (arg == "--no-wait-skip") {
+            skip_waits = false;
         } else {
             usage();
             return 2;
@@ -77,11 +88,17 @@ int main(int argc, char** argv) {
     sim::Board board(sim::part_named(NORVO_SIM_PART), NORVO_SIM_CRYSTAL_HZ);
     sim::Stop stop{sim::Stop::Reason::idle, 0, ""};
     bool stopped = false;
+    std::unique_ptr<sim::Cpu> cpu;
     try {
         if (!flash_file.empty() && std::ifstream(flash_file)) board.chip().get<sim::Flash>().load(flash_file);
+        if (!chip_file.empty()) {
+            cpu = std::make_unique<sim::Cpu>(board.chip(), sim::ElfImage::read(chip_file));
+            cpu->set_skip_waits(skip_waits);
+        }
         configure_board(board);
         for (const auto& line : script) board.script(line);
         board.set_time_budget(sim::parse_time(board.chip(), time));
+        if (cpu) throw cpu->run();
         norvo_image_main();
     } catch (const sim::Stop& s) {
         stop = s;

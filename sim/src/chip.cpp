@@ -74,6 +74,22 @@ void Chip::map_memory(std::uint32_t first, std::uint32_t last, MemoryReader read
     memory_.push_back({first, last, std::move(reader)});
 }
 
+bool Chip::memory_word(std::uint32_t address, std::uint32_t* value) const {
+    for (const auto& range : memory_)
+        if (address >= range.first && address <= range.last) {
+            *value = range.reader(address);
+            return true;
+        }
+    return false;
+}
+
+void Chip::reset() {
+    for (auto& block : blocks_) block->reset_all();
+    for (auto& model : peripherals_) model->reset();
+    for (auto& publish : publish_ports_) publish();
+    unlock_stage_ = 0;
+}
+
 void Chip::fault(const std::string& message) { throw Stop{Stop::Reason::fault, clock_.now(), message}; }
 
 std::uint32_t Chip::cpu_read(std::uint32_t address) {
@@ -113,6 +129,10 @@ std::uint32_t Chip::peek(std::uint32_t address) const {
 
 std::uint32_t Chip::count_now() const {
     return count_base_ + static_cast<std::uint32_t>((clock_.now() - count_origin_) / 2);
+}
+
+std::uint32_t Chip::count_at(Cycles at) const {
+    return count_base_ + static_cast<std::uint32_t>((at - count_origin_) / 2);
 }
 
 std::uint32_t Chip::core_count() {
@@ -185,6 +205,7 @@ void Chip::build_ports() {
             publish(0, 0);
         };
         publish(0, 0);
+        publish_ports_.push_back([publish] { publish(0, 0); });
     }
 }
 

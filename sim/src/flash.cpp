@@ -134,7 +134,8 @@ Flash::Flash(Chip& chip) : chip_(chip), words_(chip.part().flash_bytes / 4, eras
     // DEVID: read-only, no aliases.
     RegisterBlock& id = chip.block("DEVID", devid_address, {{"DEVID", 0x00, 0, 0, 0, false}});
     devid_ = id.registers()[0].get();
-    devid_->hw_write(device_id_of(chip.part().part) | (1u << 28));  // revision 1 unless a test sets another
+    devid_value_ = device_id_of(chip.part().part) | (1u << 28);  // revision 1 unless a test sets another
+    devid_->hw_write(devid_value_);
 
     // The CPU reads program flash through its cached and uncached windows, and DEVID with a
     // plain load as well.
@@ -148,6 +149,7 @@ Flash::Flash(Chip& chip) : chip_(chip), words_(chip.part().flash_bytes / 4, eras
 
 void Flash::reset() {
     nvm_->reset_all();
+    devid_->hw_write(devid_value_);  // the part's identity survives any reset
     first_key_write_ = unlock_write_ = 0;
 }
 
@@ -182,9 +184,13 @@ void Flash::save(const std::string& path) const {
     if (!out) throw std::runtime_error("cannot write the flash image " + path);
 }
 
-void Flash::set_device_id(std::uint32_t id) { devid_->hw_write((devid_->value() & 0xF0000000) | (id & 0x0FFFFFFF)); }
+void Flash::set_device_id(std::uint32_t id) {
+    devid_value_ = (devid_->value() & 0xF0000000) | (id & 0x0FFFFFFF);
+    devid_->hw_write(devid_value_);
+}
 void Flash::set_revision(std::uint32_t revision) {
-    devid_->hw_write((devid_->value() & 0x0FFFFFFF) | ((revision & 0xF) << 28));
+    devid_value_ = (devid_->value() & 0x0FFFFFFF) | ((revision & 0xF) << 28);
+    devid_->hw_write(devid_value_);
 }
 std::uint32_t Flash::devid() const { return devid_->value(); }
 
@@ -220,6 +226,12 @@ std::vector<std::uint32_t> Flash::read_source_row(std::uint32_t ram_address) con
             for (std::size_t i = 0; i < row.size(); ++i) row[i] = little_endian_word(from + 4 * i);
             return row;
         }
+    // The chip backend keeps firmware RAM as memory of the chip: read the row from there.
+    std::vector<std::uint32_t> row(row_bytes / 4);
+    bool mapped = true;
+    for (std::size_t i = 0; i < row.size() && mapped; ++i)
+        mapped = chip_.memory_word(ram_address + 4 * static_cast<std::uint32_t>(i), &row[i]);
+    if (mapped) return row;
     chip_.fault("row program from RAM address " + hex(ram_address) + ", where the firmware put no buffer");
 }
 

@@ -9,8 +9,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#ifndef NORVO_HOST_IMAGES_DIR
-#error "NORVO_HOST_IMAGES_DIR must name the folder of the host images"
+#include <cstdlib>
+
+#if !defined(NORVO_HOST_IMAGES_DIR) || !defined(NORVO_CHIP_IMAGES_DIR)
+#error "NORVO_HOST_IMAGES_DIR and NORVO_CHIP_IMAGES_DIR must name the folders of the host and chip images"
 #endif
 
 namespace sim {
@@ -29,6 +31,13 @@ std::vector<LedChange> ImageRun::led(const std::string& name) const {
     return changes;
 }
 
+Backend backend() {
+    const char* name = std::getenv("NORVO_BACKEND");
+    return name && std::string(name) == "chip" ? Backend::chip : Backend::host;
+}
+
+std::string chip_image_path(const std::string& image) { return std::string(NORVO_CHIP_IMAGES_DIR) + "/" + image + ".elf"; }
+
 ImageRun run_image(const std::string& image, const RunOptions& options) {
     char record[] = "/tmp/norvo-run-XXXXXX";
     const int fd = mkstemp(record);
@@ -37,6 +46,10 @@ ImageRun run_image(const std::string& image, const RunOptions& options) {
 
     std::vector<std::string> args = {std::string(NORVO_HOST_IMAGES_DIR) + "/" + image, "--time", options.time,
                                       "--record", record};
+    if (backend() == Backend::chip) {
+        args.push_back("--chip");
+        args.push_back(chip_image_path(image));
+    }
     if (!options.flash.empty()) {
         args.push_back("--flash");
         args.push_back(options.flash);

@@ -80,6 +80,8 @@ public:
     // Reads of memory outside the SFR window (program flash, boot flash, RAM) by models that own it.
     using MemoryReader = std::function<std::uint32_t(std::uint32_t address)>;
     void map_memory(std::uint32_t first, std::uint32_t last, MemoryReader reader);
+    // A word of mapped memory with no cost and no side effect; false where no model maps one.
+    bool memory_word(std::uint32_t address, std::uint32_t* value) const;
     // The bus address of a firmware object in simulated RAM (for models that read RAM as a bus
     // master, such as the flash controller). Unset, asking for one is a fault.
     std::function<std::uint32_t(const void* object)> physical_address_of;
@@ -119,7 +121,13 @@ public:
 
     // Core timer (CP0 Count) without the cost of a CPU access, for tests and models.
     std::uint32_t count_now() const;
+    std::uint32_t count_at(Cycles at) const;  // what Count reads at a later cycle
     std::uint32_t compare() const { return compare_; }
+    void set_compare(std::uint32_t value) { compare_ = value; }
+
+    // A software reset: every register and on-chip model back to its reset state, the pins with
+    // them. Memory, the core timer and the board around the chip keep their state.
+    void reset();
 
     // Interrupt flag registers, set by models and only polled by firmware.
     Register& ifs(int n) { return *ifs_[n]; }
@@ -147,6 +155,7 @@ private:
     Cycles count_origin_ = 0;
     std::uint32_t compare_ = 0xFFFFFFFF;
     int unlock_stage_ = 0;  // progress of the SYSKEY unlock sequence
+    std::vector<std::function<void()>> publish_ports_;
     Register* ifs_[2] = {};
 };
 

@@ -37,6 +37,8 @@ public:
     std::uint32_t word(std::uint32_t physical) const;
     void set_word(std::uint32_t physical, std::uint32_t value);  // seeding: any value goes
     const std::vector<std::uint32_t>& words() const { return words_; }
+    // The array itself, for a CPU backend that maps it as the program flash it executes from.
+    std::uint32_t* memory() { return words_.data(); }
     // The whole program flash as a raw little-endian image, exactly size() bytes.
     void load(const std::string& path);
     void save(const std::string& path) const;
@@ -81,6 +83,7 @@ private:
     Register* nvmdata_;
     Register* nvmsrcaddr_;
     Register* devid_;
+    std::uint32_t devid_value_ = 0;
     std::vector<std::uint32_t> words_;
     std::uint64_t first_key_write_ = 0;  // number of the CPU write that carried the first key
     std::uint64_t unlock_write_ = 0;     // number of the CPU write that completed the unlock

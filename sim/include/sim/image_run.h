@@ -37,6 +37,17 @@ public:
     std::vector<LedChange> led(const std::string& name) const;
 };
 
+// Runs the image's host executable on its board: as the host program, or, on the chip backend,
+// with the chip image of the same name executed in its place.
 ImageRun run_image(const std::string& image, const RunOptions& options = {});
+
+// Which build the image tests of this process run: NORVO_BACKEND=chip in the environment selects
+// the chip images; anything else, the host programs. A figure that depends on how each backend
+// charges time states its tolerance per backend (on_chip() ? ... : ...).
+enum class Backend { host, chip };
+Backend backend();
+inline bool on_chip() { return backend() == Backend::chip; }
+// The chip image (ELF) that the chip backend runs for an image.
+std::string chip_image_path(const std::string& image);
 
 }  // namespace sim

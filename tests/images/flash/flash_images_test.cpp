@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/cpu.h"
 #include "sim/devices/char_lcd.h"
 #include "sim/image_run.h"
 
@@ -49,6 +50,21 @@ public:
     }
 
     // Addresses in which two images differ, outside [first, first + bytes).
+    // The flash as the image boots on it: the chip backend first programs the chip image's own
+    // code and constants over the file, as a programmer does; the host program lives elsewhere.
+    FlashImage as_booted(const std::string& image) const {
+        FlashImage booted = *this;
+        if (!sim::on_chip()) return booted;
+        for (const auto& s : sim::ElfImage::read(sim::chip_image_path(image)).segments)
+            for (uint32_t i = 0; i < s.bytes.size(); ++i) {
+                const uint32_t at = (s.physical & 0x1FFFFFFF) + i;
+                if (at < flash_base || at >= flash_base + flash_bytes) continue;
+                uint32_t& w = booted[at & ~3u];
+                const unsigned shift = 8 * (at & 3);
+                w = (w & ~(0xFFu << shift)) | uint32_t{s.bytes[i]} << shift;
+            }
+        return booted;
+    }
     std::vector<uint32_t> differences_outside(const FlashImage& other, uint32_t first, uint32_t bytes) const {
         std::vector<uint32_t> found;
         for (uint32_t a = flash_base; a < flash_base + flash_bytes; a += 4)
@@ -106,6 +122,7 @@ TEST_P(FlashWriteDemo, ProgramsItsRowAndNothingElseAlsoOnTheSecondBoot) {
     FlashImage seed = FlashImage::with_pattern();
     seed.fill(c.row, 4 * c.words_set, erased);
     seed.write(path);
+    seed = seed.as_booted(c.image);
     FlashImage expected = seed;
     for (uint32_t i = 0; i < c.words_set; ++i) expected[c.row + 4 * i] = i;
 
@@ -135,7 +152,7 @@ TEST_F(FlashRun, DebugWriteDemoLeavesTheUnsetWordsOfAnErasedRowErased) {
     const sim::ImageRun run = boot("flash_write_demo_debug", "20ms");
     const FlashImage after = flash();
     for (uint32_t i = 0; i < 32; ++i) EXPECT_EQ(after[0x1D003000 + 4 * i], i < 5 ? i : erased) << "row word " << i;
-    EXPECT_EQ(after.differences_outside(FlashImage(), 0x1D003000, 128), std::vector<uint32_t>{});
+    EXPECT_EQ(after.differences_outside(FlashImage().as_booted("flash_write_demo_debug"), 0x1D003000, 128), std::vector<uint32_t>{});
 }
 
 struct WordCase {
@@ -164,7 +181,7 @@ TEST_P(FlashWordDemo, ProgramsTheWordAndShowsOnPortBWhetherItReadsBackAsAA) {
         const sim::ImageRun run = boot(GetParam(), "10ms", c.script);
         const FlashImage after = flash();
         EXPECT_EQ(after[0x1D000100], c.after);
-        EXPECT_EQ(after.differences_outside(seed, 0x1D000100, 4), std::vector<uint32_t>{});
+        EXPECT_EQ(after.differences_outside(seed.as_booted(GetParam()), 0x1D000100, 4), std::vector<uint32_t>{});
         for (const char* led : port_b_leds) {
             const std::vector<sim::LedChange> t = run.led(led);
             ASSERT_FALSE(t.empty()) << led;
@@ -181,8 +198,9 @@ class FlashEraseDemo : public FlashRun, public ::testing::WithParamInterface<con
 
 TEST_P(FlashEraseDemo, BlinksPortBThreeTimesThenErasesItsEightPagesWithPortBLow) {
     const uint32_t region = 0x1D006000, region_bytes = 8 * 1024;
-    const FlashImage seed = FlashImage::with_pattern();
+    FlashImage seed = FlashImage::with_pattern();
     seed.write(path);
+    seed = seed.as_booted(GetParam());
     const sim::ImageRun run = boot(GetParam(), "7s");
 
     const FlashImage after = flash();

@@ -44,7 +44,8 @@ void expect_counter(const PanelGlass& glass, int label_row, int real_row, int at
 }
 
 TEST(Glcd132x32Demo, ShowsTheCountAndItsRealNumberOnTheTopLines) {
-    for (const char* time : {"60ms", "250ms", "1.2s", "6s"}) {
+    // The chip image draws its first screen a little later than the host build's charges say.
+    for (const char* time : {sim::on_chip() ? "90ms" : "60ms", "250ms", "1.2s", "6s"}) {
         const PanelGlass glass = glass_after("glcd_132x32_demo", "glcd", time);
         ASSERT_EQ(glass.rows.size(), 64u);
         SCOPED_TRACE(time);
@@ -102,7 +103,8 @@ TEST(OledMenuFontsDemo, ShowsTheBigDigitSheetFirst) {
 }
 
 TEST(OledBigDigitsDemo, ShowsEachDigitAloneInTheMiddle) {
-    const PanelGlass glass = glass_after("oled_big_digits_demo", "oled", "12s");
+    // A time at which the digit drawn last is a wide one, on each backend.
+    const PanelGlass glass = glass_after("oled_big_digits_demo", "oled", sim::on_chip() ? "12.5s" : "12s");
     const int inside = glass.count(50, 15, 25, 32);
     EXPECT_GT(inside, 100);
     EXPECT_EQ(glass.count(0, 0, 128, 64), inside) << "something drawn outside the digit";

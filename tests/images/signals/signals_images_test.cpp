@@ -110,8 +110,10 @@ TEST(LedStripBlinkDemo, ShowsRedGreenBlueAndWhiteOneSecondEachWithNothingDarkBet
         }
     }
     const Fields timing = line(run, "leds", "STRIP", "timing");
-    EXPECT_EQ(tail(timing, 3), (Fields{"zero_high_us", "0.400", "0.400", "one_high_us", "0.700", "0.700",
-                                       "data_low_us", "0.800", "1.000"}));
+    // The high times are counted instructions on both backends; the low time between bits is the
+    // driver's loop, which the host build charges by register accesses and the chip by instructions.
+    const Fields low = sim::on_chip() ? Fields{"data_low_us", "1.050", "2.150"} : Fields{"data_low_us", "0.800", "1.000"};
+    EXPECT_EQ(tail(timing, 3), (Fields{"zero_high_us", "0.400", "0.400", "one_high_us", "0.700", "0.700", low[0], low[1], low[2]}));
     EXPECT_EQ(line(run, "leds", "STRIP", "chip").at(13), "0") << run.text;
 }
 
