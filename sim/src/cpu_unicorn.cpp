@@ -140,6 +140,8 @@ struct Cpu::Engine {
     std::uint32_t flash_bytes;
     std::vector<Kind> kinds;  // program flash words, then boot flash words
     std::uint32_t previous_pc = 0;
+    std::uint32_t until = 0xFFFFFFFF;  // stop before the instruction at this address
+    bool reached = false;
     std::uint64_t sync_at = 0;
     bool stopping = false, stopped = false, reset_pending = false;
     int exception_pending = -1;
@@ -374,6 +376,13 @@ struct CpuHooks {
         auto& e = *static_cast<Cpu::Engine*>(user);
         if (e.stopping) return;
         const auto address = static_cast<std::uint32_t>(address64);
+        if (address == e.until) {
+            // Checked here, not by the emulator: its stop address does not reach code it translated before.
+            e.reached = true;
+            e.cpu.pc_ = address;
+            e.halt();
+            return;
+        }
         e.previous_pc = e.cpu.pc_;
         e.cpu.pc_ = address;
         ++e.cpu.executed_;
@@ -528,14 +537,16 @@ Stop Cpu::run() {
 bool Cpu::run_to(std::uint32_t until) {
     Engine& e = *engine_;
     e.stopped = false;
+    e.until = until;
+    if (pc_ == until) return true;
     for (;;) {
-        e.stopping = e.reset_pending = false;
+        e.stopping = e.reset_pending = e.reached = false;
         e.exception_pending = -1;
         e.has_bad_fetch = false;
         e.sync_at = executed_;
         std::uint32_t pc = pc_;
         check(uc_reg_write(e.uc, UC_MIPS_REG_PC, &pc), "PC");
-        const uc_err err = uc_emu_start(e.uc, pc_, until, 0, 0);
+        const uc_err err = uc_emu_start(e.uc, pc_, 0xFFFFFFFF, 0, 0);
         if (e.error) std::rethrow_exception(std::exchange(e.error, nullptr));
         if (e.reset_pending) {
             // The software reset: the chip's registers, then the core, as from the reset pin.
@@ -548,6 +559,7 @@ bool Cpu::run_to(std::uint32_t until) {
             cp0_.debug_mode = false;
             pc_ = reset_vector;
             ++restarts_;
+            if (pc_ == until) return true;
             continue;
         }
         if (e.exception_pending >= 0) {
@@ -565,6 +577,7 @@ bool Cpu::run_to(std::uint32_t until) {
                 cp0_.depc = pc_;
                 cp0_.debug_mode = true;
                 pc_ = 0xBFC00480;
+                if (pc_ == until) return true;
                 continue;
             }
             const std::uint32_t w = e.word(pc_);
@@ -583,9 +596,11 @@ bool Cpu::run_to(std::uint32_t until) {
             cp0_.cause = (cp0_.cause & ~0x7Cu) | code << 2;
             cp0_.status |= EXL;
             pc_ = (cp0_.status & BEV) ? 0xBFC00380 : (cp0_.ebase & 0xFFFFF000) + 0x180;
+            if (pc_ == until) return true;
             continue;
         }
         if (e.stopped) return false;
+        if (e.reached) return true;
         if (err != UC_ERR_OK) {
             stop_ = Stop{Stop::Reason::fault, chip_.now(), std::string("emulator: ") + uc_strerror(err) + " at " + hex(pc_)};
             e.stopped = true;
@@ -593,7 +608,6 @@ bool Cpu::run_to(std::uint32_t until) {
         }
         check(uc_reg_read(e.uc, UC_MIPS_REG_PC, &pc), "PC");
         pc_ = pc;
-        if (pc_ == until) return true;
     }
 }
 
