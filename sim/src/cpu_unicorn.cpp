@@ -129,7 +129,7 @@ std::uint32_t ElfImage::symbol(const std::string& name) const {
 }
 
 // What a hooked instruction is.
-enum class Kind : std::uint8_t { none, cp0, jump_over_cp0, poll_count, idle };
+enum class Kind : std::uint8_t { none, cp0, cp0_after_branch, jump_over_cp0, poll_count, idle };
 
 struct Cpu::Engine {
     Cpu& cpu;
@@ -316,6 +316,12 @@ struct Cpu::Engine {
                     ended(s);
                 }
                 return;
+            case Kind::cp0_after_branch:
+                if (previous_pc == address - 4)
+                    chip.fault("a CP0 instruction at " + hex(address) +
+                               " in the delay slot of a conditional branch, which the chip backend does not run");
+                jump(execute_cp0(w, address));
+                return;
             case Kind::poll_count:
                 if (cpu.skip_waits_) {
                     skip_poll(address);
@@ -362,8 +368,7 @@ struct Cpu::Engine {
                     if (op == 2 || op == 3 || (op == 0 && ((b & 0x3F) == 8 || (b & 0x3F) == 9)))
                         *kind_at(address - 4) = Kind::jump_over_cp0;
                     else
-                        throw std::runtime_error("the chip image has a CP0 instruction at " + hex(address) +
-                                                 " in the delay slot of a conditional branch, which the backend does not run");
+                        *k = Kind::cp0_after_branch;  // words of constants may look like this, too
                 }
             }
         }
@@ -390,6 +395,8 @@ struct CpuHooks {
         if (k && *k != Kind::none) {
             try {
                 e.on_special(address, *k);
+            } catch (const Stop& s) {
+                e.ended(s);
             } catch (...) {
                 e.error = std::current_exception();
                 e.halt();
