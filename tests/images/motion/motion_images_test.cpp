@@ -121,6 +121,17 @@ TEST(Adxl345ReadDemo, TheSleepBitWrittenEveryPassLeavesTheChipSamplingOnceASecon
     EXPECT_EQ(s.lcd.line(2), "Z: -256         ") << "a change shows within a second and a pass";
 }
 
+// The pass's sleep-mode read refused (at 560 ms the second pass is writing Z, and the next frame
+// is that read): nothing is written back, so the chip goes on measuring and the next pass puts it
+// to sleep as before. Written back as 0x07, the byte would have cleared the measure bit for good.
+TEST(Adxl345ReadDemo, ARefusedReadOfThePowerControlLeavesTheChipMeasuring) {
+    const Screen s = run("adxl345_read_demo", "6s", {"0ms ACCEL g 0 0 1", "560ms I2C2 nack 2", "3000ms ACCEL g 0 0 -1"});
+    EXPECT_EQ(field(s.run, "i2c", "I2C2", "refused"), "1");
+    EXPECT_EQ(field(s.run, "accel", "ACCEL", "power_ctl"), "0x0F");
+    EXPECT_EQ(field(s.run, "accel", "ACCEL", "rate"), "1");
+    EXPECT_EQ(s.lcd.line(2), "Z: -256         ");
+}
+
 TEST(Hmc5883FieldDemo, ShowsTheThreeFieldsInMilligaussWithEveryDigitOnTheLine) {
     const struct {
         const char* gauss;
