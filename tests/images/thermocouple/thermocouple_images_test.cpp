@@ -39,8 +39,8 @@ TEST(ThermocoupleDemo, ShowsWholeDegreesOrAnErrorText) {
 
 // Each pass begins 0.22 s after the last chip-select rise, so its first read finds a finished
 // conversion: a new temperature shows in the next pass, on a slowest part as on a typical one.
-// (Read 0.15 s after the last one, as every pass did with a delay of 100 ms, every conversion was
-// cut short and the display kept the power-up word, 0 degrees.)
+// (A pass that read again 0.15 s after the last chip-select rise would cut every conversion short
+// and show the power-up word, 0 degrees, for ever.)
 TEST(ThermocoupleDemo, EveryPassShowsAFreshConversion) {
     for (const char* part : {"0ms THERMO celsius 25", "0ms THERMO typical"}) {
         const sim::ImageRun first = run("0.8s", {part, "0ms THERMO celsius 300"});
