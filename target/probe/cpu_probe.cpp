@@ -1,5 +1,6 @@
 // Probe image for the chip backend: statics that start-up must rebuild, soft-float results
-// computed in place, and commands from a word of RAM that end in an exception or a reset.
+// computed in place, and commands from a word of RAM that end in an exception, a reset or an
+// access the backend refuses.
 #include <stdint.h>
 
 extern "C" {
@@ -53,6 +54,12 @@ int main() {
                 probe_zeroed = 100 / probe_divisor;
                 break;
             case 3: _norvo_software_reset(); break;
+            case 4:  // a store to program flash, which only the flash controller writes: bus error
+                *reinterpret_cast<volatile uint32_t*>(probe_odd_address + 0x1CFFFFFF) = 0;
+                break;
+            case 5:  // a byte store to an SFR (LATA), which the register layer never makes
+                *reinterpret_cast<volatile uint8_t*>(0xBF886030) = 1;
+                break;
             default: break;
         }
     }

@@ -58,11 +58,17 @@ TEST(ChipStartUp, MainStartsInTheStateTheFrameGuarantees) {
 struct RestartCase {
     const char* name;
     std::uint32_t command;
-    unsigned exc_code;  // 0: no exception, the software reset itself
+    unsigned exc_code;       // 0: no exception, the software reset itself
+    std::uint32_t mask, op;  // the faulting instruction at EPC: (word & mask) == op
 };
 
 TEST(ChipExceptions, AddressErrorTrapAndSoftwareResetRestartTheImageWithFreshStatics) {
-    const RestartCase cases[] = {{"address error", 1, 4}, {"division by zero", 2, 13}, {"software reset", 3, 0}};
+    const RestartCase cases[] = {
+        {"address error", 1, 4, 0xFC000000, 0x8C000000},        // lw
+        {"division by zero", 2, 13, 0xFC00003F, 0x00000034},    // teq
+        {"store to program flash", 4, 7, 0xFC000000, 0xAC000000},  // sw: bus error
+        {"software reset", 3, 0, 0, 0},
+    };
     for (const RestartCase& c : cases) {
         SCOPED_TRACE(c.name);
         ChipRun r("cpu_probe");
@@ -75,12 +81,9 @@ TEST(ChipExceptions, AddressErrorTrapAndSoftwareResetRestartTheImageWithFreshSta
             const sim::Cp0& cp0 = r.cpu.cp0();
             EXPECT_EQ((cp0.cause >> 2) & 31, c.exc_code);
             EXPECT_TRUE(cp0.status & EXL);
-            const std::uint32_t faulting = r.cpu.read_word(cp0.epc);
+            EXPECT_EQ(r.cpu.read_word(cp0.epc) & c.mask, c.op) << "EPC at the faulting instruction";
             if (c.exc_code == 4) {
-                EXPECT_EQ(faulting >> 26, 0x23u) << "EPC at the load";
                 EXPECT_EQ(cp0.bad_vaddr, 0xA0000001u);
-            } else {
-                EXPECT_EQ(faulting & 0xFC00003Fu, 0x00000034u) << "EPC at the trap";
             }
         }
         r.run_to("main");
@@ -93,6 +96,15 @@ TEST(ChipExceptions, AddressErrorTrapAndSoftwareResetRestartTheImageWithFreshSta
         r.run_to("probe_ready");
         EXPECT_EQ(r.cpu.restarts(), 1);
     }
+}
+
+TEST(ChipBackend, ABytewideSfrStoreStopsTheRunWithAFault) {
+    ChipRun r("cpu_probe");
+    r.run_to("probe_ready");
+    r.cpu.write_word(r.symbol("probe_command"), 5);
+    const sim::Stop stop = r.cpu.run();
+    EXPECT_EQ(stop.reason, sim::Stop::Reason::fault);
+    EXPECT_NE(stop.message.find("1-byte write to LAT"), std::string::npos) << stop.message;
 }
 
 TEST(ChipNmi, ReturnsToTheInterruptedInstructionAtOnce) {
