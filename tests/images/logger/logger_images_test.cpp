@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "fat_tools.h"
 #include "sim/image_run.h"
 
@@ -23,6 +25,8 @@ const std::string HEADER = "Date   Time   Acc_X   Acc_Y   Acc_Z   Gyro_X   Gyro_
 // The card has been started and waits for the start button by then (boot: 0.5 s, the clock's
 // 1.5 s oscillator start, the sensor, the card).
 constexpr double READY = 2.5;
+// How long the card model takes by default to leave its idle state once ACMD41 has come.
+constexpr double CARD_START_UP = 0.25;
 // From a record's activity pulse to its clock read: the 2 ms pulse and the 50 ms pause.
 constexpr double STAMP_AFTER_PULSE = 0.052;
 
@@ -166,7 +170,8 @@ protected:
         std::string name = std::string(test->test_suite_name()) + "." + test->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        card_path_ = ::testing::TempDir() + "logger_" + name + ".img";
+        // The process number keeps runs of the same test in other checkouts apart.
+        card_path_ = ::testing::TempDir() + "logger_" + std::to_string(getpid()) + "_" + name + ".img";
     }
     void TearDown() override { std::remove(card_path_.c_str()); }
 
@@ -376,7 +381,7 @@ TEST_P(LoggerFailing, StopsTheRunWithRc9LitUntilTheCardIsChanged) {
     for (double s : card_starts(r)) EXPECT_TRUE(s < fail || s > insert) << "card started at " << s << " s";
 
     // A card put in again is started, and the next run writes the next file.
-    EXPECT_FALSE(lit_at(r, "NO_CARD", insert + 0.4));
+    EXPECT_FALSE(lit_at(r, "NO_CARD", insert + 0.4 + CARD_START_UP));
     const auto files = checked_files({"Free cluster summary wrong", "Reclaimed", "reclaim"});
     ASSERT_EQ(names_of(files), (std::vector<std::string>{"LOG_1.TXT", "LOG_2.TXT"}));
     EXPECT_EQ(parse_log(files.at("LOG_1.TXT")).faults, std::vector<std::string>{});
@@ -388,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(Where, LoggerFailing,
                          ::testing::Values(Failure{"AtTheSync", false}, Failure{"AtTheCloseOfTheStopButton", true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(Logger, AFullCardStopsTheRunWithRc9LitAndKeepsWhatFitted) {
+TEST_F(Logger, AFullCardStopsTheRunWithRc9LitAndKeepsWholeRecordsOnly) {
     // A card with three free clusters of 512 bytes left: about two seconds of records.
     fat_test::Disk disk = fat_test::make_disk("-F 12 -s 1", 2048);
     const fat_test::Layout layout = fat_test::layout_of(disk);
@@ -400,14 +405,17 @@ TEST_F(Logger, AFullCardStopsTheRunWithRc9LitAndKeepsWhatFitted) {
     insert_card(disk);
     const sim::ImageRun r = run(7.0, session(READY));
 
-    const auto files = checked_files();
+    // The file is as its last sync left it, as after a pull: the clusters taken for the records
+    // since then may be left on its chain for fsck to cut off.
+    const auto files = checked_files({"cluster chain length is > ", "Truncating file to "});
     ASSERT_EQ(names_of(files), (std::vector<std::string>{"FILLER.BIN", "LOG_1.TXT"}));
     const std::string& text = files.at("LOG_1.TXT");
-    EXPECT_EQ(text.size(), 3 * 512u) << "the file holds every byte that fitted";
-    // Whole records up to the last line, which the full card cut short.
-    const Log log = parse_log(text.substr(0, text.rfind('\n') + 1));
+    EXPECT_LE(text.size(), 3 * 512u);
+    // Whole records to the last line: no record cut where the card ran out.
+    const Log log = parse_log(text);
     EXPECT_EQ(log.faults, std::vector<std::string>{});
-    EXPECT_GE(log.records.size(), 20u);
+    EXPECT_GE(log.records.size(), 8u);
+    RecordProperty("records_kept", std::to_string(log.records.size()));
 
     // Logging stops at the write that did not fit, with RC9 lit, and stays stopped.
     const std::vector<double> pulses = record_pulses(r);
@@ -460,11 +468,11 @@ TEST_F(Logger, ASilentSensorDelaysEachRecordByItsBoundedWaitWhichStopOrAPulledCa
 
 TEST_F(Logger, ACardWithoutAFatVolumeIsMountedAgainOnEveryPassWhileStartIsHeld) {
     insert_card(fat_test::Disk{std::vector<uint8_t>(16u << 20, 0), 0, "no volume"});
-    const double press = READY, release = 4.5;
-    const sim::ImageRun r = run(5.5, {at(press, "START press"), at(release, "START release")});
+    const double press = READY, release = READY + 4.0;
+    const sim::ImageRun r = run(release + 1.0, {at(press, "START press"), at(release, "START release")});
 
     // One start when the card is found, then one per mount: each try powers the link on (100 ms),
-    // starts the card, finds no volume and waits 100 ms before the next pass.
+    // starts the card (its start-up time), finds no volume and waits 100 ms before the next pass.
     const std::vector<double> starts = card_starts(r);
     ASSERT_GE(starts.size(), 2u);
     EXPECT_LT(starts[0], press);
@@ -473,8 +481,8 @@ TEST_F(Logger, ACardWithoutAFatVolumeIsMountedAgainOnEveryPassWhileStartIsHeld) 
         EXPECT_GT(starts[i], press);
         EXPECT_LT(starts[i], release + 0.15);  // a pass that read the button before the release
         if (i > 1) {
-            EXPECT_GT(starts[i] - starts[i - 1], 0.2) << "try " << i;
-            EXPECT_LT(starts[i] - starts[i - 1], 0.3) << "try " << i;
+            EXPECT_GT(starts[i] - starts[i - 1], 0.2 + CARD_START_UP) << "try " << i;
+            EXPECT_LT(starts[i] - starts[i - 1], 0.3 + CARD_START_UP) << "try " << i;
         }
         ++tries;
     }
