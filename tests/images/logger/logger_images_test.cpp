@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "fat_tools.h"
 #include "sim/image_run.h"
+#include "test_file.h"
 
 namespace {
 
@@ -166,12 +165,7 @@ void expect_stamps_follow_virtual_time(const sim::ImageRun& run, const Log& log,
 class Logger : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        // The process number keeps runs of the same test in other checkouts apart.
-        card_path_ = ::testing::TempDir() + "logger_" + std::to_string(getpid()) + "_" + name + ".img";
+        card_path_ = test_support::scratch_file("logger_", ".img");
     }
     void TearDown() override { std::remove(card_path_.c_str()); }
 
