@@ -56,6 +56,10 @@ TEST_F(Nrf24l01Initialize, SetsUpPinsSpiAndTheChipAndLeavesItPoweredDown) {
                                                 {0x25, 0x0A},          // channel 10
                                                 {0x06, 0x06}, {0x26, 0x0F},  // RF_SETUP: power code 6
                                                 {0x06, 0x06}, {0x26, 0x07}}));  // 1 Mbit/s
+    // Nothing before the chip's 100 ms power-on reset has ended (the model ignores it).
+    ASSERT_FALSE(spi.log().empty());
+    EXPECT_GE(chip.seconds(spi.log().front().at), 0.100);
+    EXPECT_EQ(radio.commands_ignored(), 0u);
     for (const sim::SpiTransfer& t : spi.log()) {
         EXPECT_EQ(t.mode, 0);
         EXPECT_NEAR(t.hz, 20e6 / 318, 1);
