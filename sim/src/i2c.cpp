@@ -83,6 +83,12 @@ I2cModel::I2cModel(Chip& chip, int instance)
             return;
         }
         if (requested & (requested - 1)) chip_.fault(std::string(register_name(0)) + ": two sequence bits set at once");
+        // The manual starts a frame from an idle bus (after a STOP) and starts anew within one by
+        // a repeated START. After its last byte the module holds SCL low; what a START asked for
+        // then does is not described, so the run stops here rather than guess.
+        if (requested == SEN && holds_bus_)
+            chip_.fault(std::string(register_name(0)) +
+                        ": START asked for while the module still holds the bus (no STOP after its last byte)");
         begin(requested);
     };
     // Written while busy, the byte is refused within the same access.
@@ -113,6 +119,7 @@ Cycles I2cModel::half_bits(unsigned halves) const {
 
 void I2cModel::reset() {
     chip_.clock().cancel(pending_);
+    holds_bus_ = false;
     for (Register* r : {con_, stat_, add_, msk_, brg_, trn_, rcv_}) r->reset();
     chip_.pins().release(scl_);
     chip_.pins().release(sda_);
@@ -134,6 +141,7 @@ void I2cModel::switched(bool now_on) {
     }
     // Off, the module is reset and the port has the pins again.
     chip_.clock().cancel(pending_);
+    holds_bus_ = false;
     con_->hw_clear(SEQUENCES);
     stat_->hw_write(0);
     pins.release(scl_);
@@ -179,10 +187,12 @@ void I2cModel::finish(std::uint32_t sequence) {
         case SEN:
         case RSEN:
             if (bus_ && !bus_->start(this)) return collided(sequence);
+            holds_bus_ = true;
             stat_->hw_set(S);
             stat_->hw_clear(P);
             break;
         case PEN:
+            holds_bus_ = false;
             if (bus_ && !bus_->stop(this)) return collided(sequence);
             stat_->hw_set(P);
             stat_->hw_clear(S);
@@ -205,7 +215,9 @@ void I2cModel::finish(std::uint32_t sequence) {
     flag(master_event);
 }
 
+// The module gives up the bus.
 void I2cModel::collided(std::uint32_t sequence) {
+    holds_bus_ = false;
     stat_->hw_set(BCL);
     con_->hw_clear(sequence);
     flag(bus_collision);

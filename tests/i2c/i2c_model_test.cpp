@@ -122,6 +122,34 @@ TEST_F(I2cModel, LinesReadLowGiveABusCollisionAtStart) {
     EXPECT_TRUE(peek(I2C1 + STAT) & BCL);
 }
 
+// After a byte the module holds the bus until its STOP. A new frame from there is a repeated
+// START; a START over the frame left open is not described by the manual and stops the run.
+TEST_F(I2cModel, AStartOverTheModulesOwnOpenFrameStopsTheRun) {
+    bus.attach<sim::I2cRegisterDevice>("DEV", 0x68);
+    on();
+    const auto sequence = [&](std::uint32_t bit) {
+        hw::write32(I2C1 + CON + SET, bit);
+        until(I2C1 + CON, bit, 0);
+    };
+    const auto refused_address = [&] {
+        sequence(SEN);
+        hw::write32(I2C1 + TRN, 0xA0);  // nobody there
+        until(I2C1 + STAT, TRSTAT, 0);
+        EXPECT_TRUE(peek(I2C1 + STAT) & ACKSTAT);
+    };
+    // A collision at START gives the bus up: the next START is a frame of its own.
+    bus.collide(I2cCondition::start);
+    sequence(SEN);
+    EXPECT_TRUE(peek(I2C1 + STAT) & BCL);
+    refused_address();
+    sequence(RSEN);
+    sequence(PEN);
+    refused_address();  // from the STOP the bus is idle: a START is fine
+    EXPECT_THROW(hw::write32(I2C1 + CON + SET, SEN), sim::Stop) << "no STOP after the refused byte";
+    EXPECT_EQ(bus.log(), (I2cLog{collision(I2cCondition::start), start, write(0xA0, nack), restart, stop, start,
+                                 write(0xA0, nack)}));
+}
+
 TEST_F(I2cModel, AByteReceivedBeforeTheLastWasReadIsLostWithI2cov) {
     auto& dev = bus.attach<sim::I2cRegisterDevice>("DEV", 0x68);
     dev.reg(0) = 0x11;

@@ -59,6 +59,7 @@ private:
     I2cBus* bus_ = nullptr;
     Slave slave_{*this};
     Scheduler::Id pending_ = 0;
+    bool holds_bus_ = false;  // from its START to its STOP or a collision
     unsigned ifs_base_;  // IFS1 bit of the bus-collision flag; slave and master events follow it
 };
 
