@@ -112,10 +112,11 @@ void I2cModel::connect(I2cBus* bus) {
     if (bus_) bus_->set_chip_slave(&slave_, this);
 }
 
-Cycles I2cModel::half_bits(unsigned halves) const {
-    const double half = (brg_->value() & 0xFFF) + 2 + pulse_gobbler_seconds * chip_.crystal_hz();
-    return static_cast<Cycles>(std::llround(halves * half));
-}
+double I2cModel::half_cycles() const { return (brg_->value() & 0xFFF) + 2 + pulse_gobbler_seconds * chip_.crystal_hz(); }
+
+Cycles I2cModel::half_bits(unsigned halves) const { return static_cast<Cycles>(std::llround(halves * half_cycles())); }
+
+double I2cModel::scl_hz() const { return static_cast<double>(chip_.crystal_hz()) / (2.0 * half_cycles()); }
 
 void I2cModel::reset() {
     chip_.clock().cancel(pending_);
@@ -186,7 +187,7 @@ void I2cModel::finish(std::uint32_t sequence) {
     switch (sequence) {
         case SEN:
         case RSEN:
-            if (bus_ && !bus_->start(this)) return collided(sequence);
+            if (bus_ && !bus_->start(this, scl_hz())) return collided(sequence);
             holds_bus_ = true;
             stat_->hw_set(S);
             stat_->hw_clear(P);
