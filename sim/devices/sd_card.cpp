@@ -34,6 +34,7 @@ constexpr std::uint32_t OCR_VOLTAGES = 0x00FF8000;   // 2.7-3.6 V
 constexpr std::uint32_t ACMD41_HCS = 1u << 30;       // the host takes high-capacity cards
 
 constexpr double MAX_CLOCK_BEFORE_READY = 400e3;
+constexpr double MAX_CLOCK = 25e6;  // default speed; DI taken on rising CLK edges, DO changed on falling ones
 
 // CMD0, CMD1, CMD8, CMD55, CMD58, CMD59 and ACMD41 are all a card takes while it is idle.
 bool allowed_while_idle(std::uint8_t index, bool app) {
@@ -107,6 +108,7 @@ SdCard::SdCard(Board& board, std::string name, Wiring wiring, Type type, std::st
     sectors_ = static_cast<std::uint32_t>(size / BLOCK);
     build_registers();
     insert();
+    clocked({SckEdge::rising, SckEdge::falling, MAX_CLOCK});
 }
 
 SdCard::SdCard(Board& board, std::string name, Wiring wiring, Type type, std::string image_file)

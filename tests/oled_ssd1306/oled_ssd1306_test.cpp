@@ -150,6 +150,20 @@ TEST_F(Oled, LongCommandListsStayInOneFrame) {
     EXPECT_EQ(sent[1].size(), 32u);
 }
 
+TEST_F(Oled, APlotAfterResetLandsWhereItWasAddressed) {
+    // With no reset line the driver sends a command that changes nothing; a command that takes
+    // argument bytes would swallow the plot's address commands.
+    Display_clear(0);
+    start_log();
+    Display_Reset();
+    EXPECT_EQ(frames(), (Frames{{0x00, 0xE3}}));
+    Display_plot_xy(10, 13, 0xFF);
+    Display_plot_xy(100, 20, 0xFF);
+    EXPECT_TRUE(oled.pixel(10, 13));
+    EXPECT_TRUE(oled.pixel(100, 20));
+    EXPECT_EQ(oled.count(0, 0, 128, glass_rows), 2);
+}
+
 TEST_F(Oled, BufferedDrawingAppearsWithTheUpdate) {
     Display_clear(0);
     Display_set_double_buffer_state(1);
