@@ -1,4 +1,6 @@
 // The ST7565 driver: the bytes of each operation, the frame buffer, direct and buffered mode.
+#include <cstdio>
+
 #include "glcd_fixture.h"
 #include "pic_32_bits_module_spi.h"
 
@@ -193,3 +195,16 @@ TEST_F(GlcdTest, StartLineScrollsTheGlass) {
     EXPECT_TRUE(lcd.pixel(0, 0));
     EXPECT_FALSE(lcd.pixel(0, 8));
 }
+
+TEST_F(GlcdTest, AWholeFrameTakesItsBytesAtTheBusRate) {
+    // 8 pages of 3 address commands and 128 data bytes, each byte in its own frame, at 16 MHz / 6.
+    Display_set_double_buffer_state(1);
+    const sim::Cycles start = board.chip().now();
+    Display_update_double_buffer();
+    const double seconds = board.chip().seconds(board.chip().now() - start);
+    const double bits = 8.0 * 8 * (3 + 128) / (16e6 / 6);
+    std::printf("ST7565 frame at 16 MHz: %.2f ms (the bits alone %.2f ms)\n", seconds * 1e3, bits * 1e3);
+    EXPECT_GT(seconds, bits);
+    EXPECT_LT(seconds, 3 * bits) << "a frame in " << seconds * 1e3 << " ms";
+}
+

@@ -254,6 +254,16 @@ TEST_F(TouchDriver, CalibrationDrawsFourPromptsAndStoresTheCornersPressed) {
     for (auto c : corners) expect_near(c.p, raw_x(c.x), raw_y(c.y), 3, c.name);
     EXPECT_FLOAT_EQ(X_coordinate.gain, static_cast<float>(tr.X - tl.X) / 102);
     EXPECT_FLOAT_EQ(Y_coordinate.gain, static_cast<float>(tr.Y - br.Y) / 52);
+    // Pressed again after the calibration, the targets and the centre read back where they are.
+    const struct {
+        double x, y;
+    } presses[] = {{116, 8}, {116, 60}, {14, 8}, {14, 60}, {64, 32}};
+    for (auto p : presses) {
+        panel.press(p.x, p.y);
+        const point screen = Touch_measure(4);
+        std::printf("touch at (%g, %g) reads (%d, %d)\n", p.x, p.y, screen.X, screen.Y);
+        expect_near(screen, p.x, p.y, 0, press_at(p.x, p.y));
+    }
 }
 
 TEST_F(TouchDriver, CalibrationPointRefusesAnUnknownCornerAfterMeasuring) {
