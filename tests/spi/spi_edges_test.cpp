@@ -7,6 +7,7 @@
 
 #include "pic32mx_hw.h"
 #include "sim/board.h"
+#include "sim/devices/bus_peers.h"
 #include "sim/spi_bus.h"
 
 namespace {
@@ -117,6 +118,28 @@ TEST(SpiEdges, ASerialClockAboveTheChipsFastestStopsTheRun) {
     } catch (const sim::Stop& stop) {
         EXPECT_NE(stop.message.find("SCK at 10000000 Hz, above the 8000000 Hz the chip takes"), std::string::npos)
             << stop.message;
+    }
+}
+
+TEST(SpiEdges, TheModuleAsSlaveTakesTheBitsOnItsOwnEdge) {
+    // A peer master in mode 1 changes its output on rising edges; the module as a mode 0 slave
+    // samples there and takes every bit one late. As a mode 1 slave it takes them right.
+    const struct {
+        std::uint32_t slave_con;
+        std::uint32_t taken;
+    } cases[] = {{CKE, 0x52}, {0, 0xA5}};
+    for (auto c : cases) {
+        sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
+        board.set_time_budget(board.chip().cycles(1.0));
+        hw::write32(ANSELA, 0);
+        hw::write32(ANSELB, 0);
+        hw::write32(SDI1R, 0);
+        auto& peer = board.add<sim::SpiMasterPeer>("MASTER", 1, 1);
+        hw::write32(SPI1CON, ON | c.slave_con);
+        peer.send({0xA5});
+        board.chip().clock().advance(2000);
+        ASSERT_EQ(peer.exchanged().size(), 1u);
+        EXPECT_EQ(hw::read32(SPI1BUF), c.taken) << "slave CKE " << (c.slave_con ? 1 : 0);
     }
 }
 

@@ -119,8 +119,9 @@ public:
     void begin_byte();
     std::uint8_t end_byte(std::uint8_t mosi, const SpiClock& clock, std::uint8_t line);
 
-    // A master on another board clocks one byte into the chip's module (as slave); `done` gets
-    // the byte the module sent back when the eighth clock has ended. Logged as device "chip".
+    // A master on another board clocks one byte into the chip's module (as slave), which takes
+    // the bits on the edge its own mode gives; `done` gets the byte the module sent back when
+    // the eighth clock has ended. Logged as device "chip".
     void clock_in(std::uint8_t mosi, const SpiClock& clock, std::function<void(std::uint8_t miso)> done);
     // The clock mode the chip's module is set to (what a peer master must match).
     int chip_mode() const;
@@ -138,6 +139,7 @@ private:
     SpiLog log_;
     std::size_t bytes_ = 0, unlogged_ = 0;
     bool line_ = false;  // the master's data output between bytes: the last bit it sent
+    bool peer_line_ = false;  // the same for a master on another board
     double fastest_hz_ = 0;
 };
 
