@@ -7,7 +7,6 @@
 namespace sim {
 
 namespace {
-Chip* current_chip = nullptr;
 
 constexpr PartInfo parts[] = {
     {Part::PIC32MX150F128D, "PIC32MX150F128D", 44, 128 * 1024, 32 * 1024, {0x079F, 0xFFFF, 0x03FF}, {0x0003, 0xF00F, 0x0007}},
@@ -42,22 +41,17 @@ Chip::Chip(Part part, std::uint32_t crystal_hz) : part_(&info(part)), crystal_hz
     build_system();
     build_interrupts();
     attach_peripherals(*this);
-    current_chip = this;
+    current_ = this;
 }
 
 Chip::~Chip() {
-    if (current_chip == this) current_chip = nullptr;
+    if (current_ == this) current_ = nullptr;
 }
 
-Chip& Chip::current() {
-    if (!current_chip) {
-        std::fprintf(stderr, "firmware touched the hardware with no simulated chip\n");
-        std::abort();
-    }
-    return *current_chip;
+void Chip::no_current_chip() {
+    std::fprintf(stderr, "firmware touched the hardware with no simulated chip\n");
+    std::abort();
 }
-
-bool Chip::has_current() { return current_chip != nullptr; }
 
 Cycles Chip::cycles(double seconds) const { return static_cast<Cycles>(seconds * crystal_hz_ + 0.5); }
 double Chip::seconds(Cycles cycles) const { return static_cast<double>(cycles) / crystal_hz_; }

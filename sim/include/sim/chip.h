@@ -47,8 +47,11 @@ public:
     Chip& operator=(const Chip&) = delete;
 
     // The chip that the firmware's register accesses reach.
-    static Chip& current();
-    static bool has_current();
+    static Chip& current() {
+        if (!current_) no_current_chip();
+        return *current_;
+    }
+    static bool has_current() { return current_ != nullptr; }
 
     const PartInfo& part() const { return *part_; }
     std::uint32_t crystal_hz() const { return crystal_hz_; }
@@ -125,6 +128,9 @@ public:
     Register& ifs(int n) { return *ifs_[n]; }
 
 private:
+    [[noreturn]] static void no_current_chip();
+    static inline Chip* current_ = nullptr;
+
     void build_ports();
     void build_system();
     void build_interrupts();

@@ -35,8 +35,15 @@ public:
     void reset() { value_ = spec_.reset; }
 
     // Software side, as the bus applies it.
-    void cpu_write(std::uint32_t requested);
-    std::uint32_t cpu_read();
+    void cpu_write(std::uint32_t requested) {
+        const std::uint32_t old = value_;
+        std::uint32_t next = (old & ~spec_.writable) | (requested & spec_.writable);
+        // A clear-only bit keeps its old value unless software writes it as 0.
+        next = (next & ~spec_.clear_only) | (old & requested & spec_.clear_only);
+        value_ = next;
+        if (on_write) on_write(old, next);
+    }
+    std::uint32_t cpu_read() { return on_read ? on_read(value_) : value_; }
 
     // Called after a software write has been stored, with the old and new values.
     std::function<void(std::uint32_t old_value, std::uint32_t new_value)> on_write;
@@ -74,11 +81,37 @@ public:
     static constexpr std::uint32_t window_size = 0x00100000;
 
     void map(RegisterBlock& block);
-    Register* find(std::uint32_t address, unsigned* alias) const;
+    Register* find(std::uint32_t address, unsigned* alias) const {
+        if (address < window_base || address >= window_base + window_size || (address & 3) != 0) return nullptr;
+        const Slot& slot = slots_[(address - window_base) / 4];
+        if (alias) *alias = slot.alias;
+        return slot.reg;
+    }
     std::string name_of(std::uint32_t address) const;
 
-    std::uint32_t read(std::uint32_t address, bool* ok);
-    bool write(std::uint32_t address, std::uint32_t value);
+    // On every CPU access: kept here so that the chip's access path inlines them.
+    std::uint32_t read(std::uint32_t address, bool* ok) {
+        unsigned alias = 0;
+        Register* reg = find(address, &alias);
+        *ok = reg != nullptr;
+        if (!reg) return 0;
+        // The alias addresses read back as 0 on this chip family.
+        if (alias != 0) return 0;
+        return reg->cpu_read();
+    }
+    bool write(std::uint32_t address, std::uint32_t value) {
+        unsigned alias = 0;
+        Register* reg = find(address, &alias);
+        if (!reg) return false;
+        const std::uint32_t old = reg->value();
+        switch (alias) {
+            case 0: reg->cpu_write(value); break;
+            case 1: reg->cpu_write(old & ~value); break;
+            case 2: reg->cpu_write(old | value); break;
+            default: reg->cpu_write(old ^ value); break;
+        }
+        return true;
+    }
 
 private:
     struct Slot {
