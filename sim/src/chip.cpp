@@ -70,20 +70,36 @@ void Chip::map_memory(std::uint32_t first, std::uint32_t last, MemoryReader read
 
 void Chip::fault(const std::string& message) { throw Stop{Stop::Reason::fault, clock_.now(), message}; }
 
+// The CPU's access path keeps its message building and test hook in functions of their own, so
+// that the path itself needs no stack objects (which the sanitized build guards on every call).
 std::uint32_t Chip::cpu_read(std::uint32_t address) {
     clock_.advance(access_cycles_);
-    bool ok = false;
-    const std::uint32_t value = bus_.read(address, &ok);
-    if (!ok) fault("read of " + hex(address) + ", which this chip does not implement");
-    if (on_access) on_access({Access::Kind::read, address, value, clock_.now()});
+    const SfrBus::Slot* slot = bus_.slot(address);
+    if (!slot || !slot->reg) unimplemented(address);
+    const std::uint32_t value = SfrBus::read(*slot);
+    if (on_access) report_access(Access::Kind::read, address, value);
     return value;
 }
 
 void Chip::cpu_write(std::uint32_t address, std::uint32_t value) {
     clock_.advance(access_cycles_);
     ++cpu_writes_;
-    if (!bus_.write(address, value)) fault("write of " + hex(value) + " to " + hex(address) + ", which this chip does not implement");
-    if (on_access) on_access({Access::Kind::write, address, value, clock_.now()});
+    const SfrBus::Slot* slot = bus_.slot(address);
+    if (!slot || !slot->reg) unimplemented_write(address, value);
+    SfrBus::write(*slot, value);
+    if (on_access) report_access(Access::Kind::write, address, value);
+}
+
+void Chip::unimplemented(std::uint32_t address) {
+    fault("read of " + hex(address) + ", which this chip does not implement");
+}
+
+void Chip::unimplemented_write(std::uint32_t address, std::uint32_t value) {
+    fault("write of " + hex(value) + " to " + hex(address) + ", which this chip does not implement");
+}
+
+void Chip::report_access(Access::Kind kind, std::uint32_t address, std::uint32_t value) {
+    on_access({kind, address, value, clock_.now()});
 }
 
 std::uint32_t Chip::cpu_read_memory(std::uint32_t address) {

@@ -137,27 +137,49 @@ bool PinSelect::carries(Output function) const {
     return false;
 }
 
+// A peripheral drives its output on every bit or byte. When no pin has been taken or released
+// by anyone since the last remapping, only the pins of this function can change, and only they
+// are visited (as remap() would, in pin order).
 void PinSelect::drive(Output function, std::optional<bool> level) {
     driven_[static_cast<int>(function)] = level;
-    remap();
+    Pins& pins = chip_.pins();
+    if (pins.takes() != takes_seen_) return remap();
+    std::uint64_t own = 0;  // takes and releases made here, not by listeners they call
+    for (const MappedPin* m : mapped_) {
+        if (function_of(*m) != function) continue;
+        const std::uint16_t bit = static_cast<std::uint16_t>(1u << m->pin.bit);
+        if (level) {
+            own += pins.take(m->pin, *level, output_name(function));
+            taken_[m->pin.port] |= bit;
+        } else if (taken_[m->pin.port] & bit) {
+            pins.release(m->pin);
+            ++own;
+            taken_[m->pin.port] &= static_cast<std::uint16_t>(~bit);
+        }
+    }
+    takes_seen_ += own;
 }
 
 void PinSelect::remap() {
     // Take the newly mapped pins before releasing the old ones, and leave pins that stay mapped
     // alone, so no pin glitches through its latch level on the way.
     Pins& pins = chip_.pins();
+    const std::uint64_t before = pins.takes();
+    std::uint64_t own = 0;  // takes and releases made here, not by listeners they call
     std::array<std::uint16_t, 3> now_taken{};
     for (const MappedPin* m : mapped_) {
         const Output f = function_of(*m);
         if (const auto& level = driven_[static_cast<int>(f)]) {
-            pins.take(m->pin, *level, output_name(f));
+            own += pins.take(m->pin, *level, output_name(f));
             now_taken[m->pin.port] |= static_cast<std::uint16_t>(1u << m->pin.bit);
         }
     }
     for (std::uint8_t port = 0; port < 3; ++port)
-        for (unsigned released = taken_[port] & ~now_taken[port]; released; released &= released - 1)
+        for (unsigned released = taken_[port] & ~now_taken[port]; released; released &= released - 1, ++own)
             pins.release(Pin{port, static_cast<std::uint8_t>(std::countr_zero(released))});
     taken_ = now_taken;
+    // Seen only if nobody else took or released a pin meanwhile; otherwise the next drive remaps.
+    takes_seen_ = pins.takes() == before + own ? pins.takes() : ~std::uint64_t{0};
 }
 
 }  // namespace sim

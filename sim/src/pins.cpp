@@ -25,23 +25,26 @@ namespace {
 void assign(std::uint16_t& mask, std::uint16_t bit, bool on) { mask = on ? (mask | bit) : (mask & ~bit); }
 }  // namespace
 
-void Pins::take(Pin p, bool level, std::string_view owner, bool open_drain) {
+bool Pins::take(Pin p, bool level, std::string_view owner, bool open_drain) {
     PortDrivers& d = drivers_[p.port];
     const std::uint16_t bit = static_cast<std::uint16_t>(1u << p.bit);
     // A peripheral that drives its pin again as it already does changes nothing.
     if ((d.taken & bit) && ((d.taken_high & bit) != 0) == level && ((d.taken_open_drain & bit) != 0) == open_drain &&
         taken_by_[p.port][p.bit] == owner)
-        return;
+        return false;
     d.taken |= bit;
     assign(d.taken_high, bit, level);
     assign(d.taken_open_drain, bit, open_drain);
     taken_by_[p.port][p.bit] = owner;
+    ++takes_;
     recompute(p.port);
+    return true;
 }
 
 void Pins::release(Pin p) {
     drivers_[p.port].taken &= static_cast<std::uint16_t>(~(1u << p.bit));
     taken_by_[p.port][p.bit].clear();
+    ++takes_;
     recompute(p.port);
 }
 

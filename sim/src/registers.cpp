@@ -5,6 +5,10 @@
 
 namespace sim {
 
+void Register::call_on_write(std::uint32_t old_value, std::uint32_t new_value) { on_write(old_value, new_value); }
+
+std::uint32_t Register::call_on_read() { return on_read(value_); }
+
 Register& RegisterBlock::add(const RegisterSpec& spec) {
     registers_.push_back(std::make_unique<Register>(spec));
     return *registers_.back();

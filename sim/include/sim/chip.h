@@ -129,6 +129,9 @@ public:
 
 private:
     [[noreturn]] static void no_current_chip();
+    [[noreturn]] void unimplemented(std::uint32_t address);
+    [[noreturn]] void unimplemented_write(std::uint32_t address, std::uint32_t value);
+    [[gnu::noinline]] void report_access(Access::Kind kind, std::uint32_t address, std::uint32_t value);
     static inline Chip* current_ = nullptr;
 
     void build_ports();

@@ -45,6 +45,7 @@ private:
     std::array<std::array<int, 16>, 3> output_index_;  // into outputs_, -1 for a pin with no RPnR
     std::array<std::optional<bool>, 15> driven_{};
     std::array<std::uint16_t, 3> taken_{};           // pins pin select drives, one bit a pin
+    std::uint64_t takes_seen_ = ~std::uint64_t{0};   // the pins' count of takes after the last remapping
 };
 
 }  // namespace sim

@@ -47,9 +47,13 @@ public:
     // A peripheral drives the pin whatever TRIS says (SPI clock and data out, UART transmit...).
     // An open-drain owner (I2C) only pulls low: released, the line is high through the bus's
     // pull-up resistors unless something outside holds it low.
-    void take(Pin p, bool level, std::string_view owner, bool open_drain = false);
+    // Returns whether anything changed (false when the owner already drives it so).
+    bool take(Pin p, bool level, std::string_view owner, bool open_drain = false);
     void release(Pin p);
     std::optional<std::string> owner(Pin p) const;
+    // Counts the changes of which pins peripherals own and how they drive them: a model that
+    // last saw the count it sees now knows that nobody else has taken or released a pin since.
+    std::uint64_t takes() const { return takes_; }
     // A board part drives the pin from outside (a button to ground, a chip's output).
     void drive(Pin p, Drive d);
 
@@ -83,6 +87,7 @@ private:
     std::array<PortDrivers, ports> drivers_{};
     std::array<std::array<std::string, 16>, ports> taken_by_{};
     bool floating_level_ = false;
+    std::uint64_t takes_ = 0;
     std::array<std::vector<std::pair<std::uint8_t, Listener>>, ports> listeners_;  // by bit, in attach order
     std::array<std::array<std::vector<std::size_t>, 16>, ports> listeners_of_pin_;  // indices into listeners_
     std::array<std::uint16_t, ports> listened_{};  // pins with a listener

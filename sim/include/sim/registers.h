@@ -41,9 +41,9 @@ public:
         // A clear-only bit keeps its old value unless software writes it as 0.
         next = (next & ~spec_.clear_only) | (old & requested & spec_.clear_only);
         value_ = next;
-        if (on_write) on_write(old, next);
+        if (on_write) call_on_write(old, next);
     }
-    std::uint32_t cpu_read() { return on_read ? on_read(value_) : value_; }
+    std::uint32_t cpu_read() { return on_read ? call_on_read() : value_; }
 
     // Called after a software write has been stored, with the old and new values.
     std::function<void(std::uint32_t old_value, std::uint32_t new_value)> on_write;
@@ -51,6 +51,11 @@ public:
     std::function<std::uint32_t(std::uint32_t value)> on_read;
 
 private:
+    // The hooks are called out of line: a call through std::function passes its arguments in
+    // memory, which would give the inlined access path a stack frame.
+    void call_on_write(std::uint32_t old_value, std::uint32_t new_value);
+    std::uint32_t call_on_read();
+
     RegisterSpec spec_;
     std::uint32_t value_;
 };
@@ -80,44 +85,54 @@ public:
     static constexpr std::uint32_t window_base = 0xBF800000;
     static constexpr std::uint32_t window_size = 0x00100000;
 
+    // What an address holds: a register and which of its views (0 plain, 1 CLR, 2 SET, 3 INV);
+    // no register for an address no model declares.
+    struct Slot {
+        Register* reg = nullptr;
+        std::uint8_t alias = 0;
+    };
+
     void map(RegisterBlock& block);
-    Register* find(std::uint32_t address, unsigned* alias) const {
+    // The slot of an address, or nothing outside the window or off a word boundary.
+    const Slot* slot(std::uint32_t address) const {
         if (address < window_base || address >= window_base + window_size || (address & 3) != 0) return nullptr;
-        const Slot& slot = slots_[(address - window_base) / 4];
-        if (alias) *alias = slot.alias;
-        return slot.reg;
+        return &slots_[(address - window_base) / 4];
+    }
+    Register* find(std::uint32_t address, unsigned* alias) const {
+        const Slot* s = slot(address);
+        if (s && alias) *alias = s->alias;
+        return s ? s->reg : nullptr;
     }
     std::string name_of(std::uint32_t address) const;
 
-    // On every CPU access: kept here so that the chip's access path inlines them.
     std::uint32_t read(std::uint32_t address, bool* ok) {
-        unsigned alias = 0;
-        Register* reg = find(address, &alias);
-        *ok = reg != nullptr;
-        if (!reg) return 0;
-        // The alias addresses read back as 0 on this chip family.
-        if (alias != 0) return 0;
-        return reg->cpu_read();
+        const Slot* s = slot(address);
+        *ok = s && s->reg;
+        return *ok ? read(*s) : 0;
     }
     bool write(std::uint32_t address, std::uint32_t value) {
-        unsigned alias = 0;
-        Register* reg = find(address, &alias);
-        if (!reg) return false;
-        const std::uint32_t old = reg->value();
-        switch (alias) {
-            case 0: reg->cpu_write(value); break;
-            case 1: reg->cpu_write(old & ~value); break;
-            case 2: reg->cpu_write(old | value); break;
-            default: reg->cpu_write(old ^ value); break;
-        }
+        const Slot* s = slot(address);
+        if (!s || !s->reg) return false;
+        write(*s, value);
         return true;
+    }
+    // On every CPU access, given a slot that holds a register: kept here, so that the chip's
+    // access path inlines them.
+    static std::uint32_t read(const Slot& s) {
+        // The alias addresses read back as 0 on this chip family.
+        return s.alias != 0 ? 0 : s.reg->cpu_read();
+    }
+    static void write(const Slot& s, std::uint32_t value) {
+        const std::uint32_t old = s.reg->value();
+        switch (s.alias) {
+            case 0: s.reg->cpu_write(value); break;
+            case 1: s.reg->cpu_write(old & ~value); break;
+            case 2: s.reg->cpu_write(old | value); break;
+            default: s.reg->cpu_write(old ^ value); break;
+        }
     }
 
 private:
-    struct Slot {
-        Register* reg = nullptr;
-        std::uint8_t alias = 0;  // 0 plain, 1 CLR, 2 SET, 3 INV
-    };
     std::vector<Slot> slots_ = std::vector<Slot>(window_size / 4);
     std::vector<RegisterBlock*> blocks_;
 };
