@@ -44,7 +44,9 @@ constexpr BYTE DATA_RESPONSE_MASK = 0x1F;
 constexpr BYTE DATA_ACCEPTED = 0x05;
 
 constexpr UINT SECTOR_SIZE = 512;
-constexpr UINT START_UP_MS = 100, DATA_TOKEN_MS = 100, READY_MS = 500;
+// A card may take up to 1 s to leave its idle state after its first ACMD41 (the SD standard's
+// bound); a slower start-up is a failed one.
+constexpr UINT START_UP_MS = 1000, DATA_TOKEN_MS = 100, READY_MS = 500;
 // A byte address is 32 bits: 4 GiB, the most a byte-addressed card can have.
 constexpr DWORD BYTE_ADDRESSED_SECTORS = 0x800000;
 

@@ -61,6 +61,8 @@ std::uint8_t SpiBus::end_byte(std::uint8_t mosi, const SpiClock& clock, std::uin
         if (device) board_.chip().fault(name() + ": " + device->name() + " and " + d->name() + " are selected at once");
         device = d;
     }
+    for (SpiDevice* d : devices_)
+        if (d != device) d->clocked_while_deselected(mosi, clock);
     const std::uint8_t miso = device ? device->exchange(mosi, clock) : line;
     record(mosi, miso, device ? device->name() : std::string(), clock);
     return miso;

@@ -57,6 +57,8 @@ public:
     virtual std::uint8_t exchange(std::uint8_t mosi, const SpiClock& clock) = 0;
     virtual void select() {}    // chip select went low
     virtual void deselect() {}  // chip select went high
+    // A byte clocked on the bus while this device was not selected.
+    virtual void clocked_while_deselected(std::uint8_t /*mosi*/, const SpiClock& /*clock*/) {}
 
 private:
     std::optional<Pin> chip_select_;
