@@ -147,9 +147,9 @@ DWORD fat_time(BYTE years, BYTE months, BYTE days, BYTE hours, BYTE minutes, BYT
 
 void activate_memory(void) {
     using namespace memory_raw;
+    sfr::PORT_C.LAT.put(CARD_SELECT, 1);  // latch high first: the card is not selected while the pin becomes an output
     sfr::PORT_C.TRIS.put(CARD_SELECT, 0);
     sfr::PORT_C.TRIS.put(CARD_DETECT, 1);
-    sfr::PORT_C.LAT.put(CARD_SELECT, 1);
     delay_ms(100);
     SPI1_close();
     SPI1_mode(CARD_SPI_MODE);

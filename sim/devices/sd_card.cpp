@@ -36,6 +36,7 @@ constexpr std::uint32_t ACMD41_HCS = 1u << 30;       // the host takes high-capa
 constexpr double MAX_CLOCK_BEFORE_READY = 400e3;
 // After power-up a card needs 74 clocks with its select and data input high before it takes CMD0.
 constexpr unsigned POWER_UP_CLOCKS = 74;
+constexpr double MAX_CLOCK = 25e6;  // default speed; DI taken on rising CLK edges, DO changed on falling ones
 
 // CMD0, CMD1, CMD8, CMD55, CMD58, CMD59 and ACMD41 are all a card takes while it is idle.
 bool allowed_while_idle(std::uint8_t index, bool app) {
@@ -109,6 +110,7 @@ SdCard::SdCard(Board& board, std::string name, Wiring wiring, Type type, std::st
     sectors_ = static_cast<std::uint32_t>(size / BLOCK);
     build_registers();
     insert();
+    clocked({SckEdge::rising, SckEdge::falling, MAX_CLOCK});
 }
 
 SdCard::SdCard(Board& board, std::string name, Wiring wiring, Type type, std::string image_file)
