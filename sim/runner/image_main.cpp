@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/bench.h"
 #include "sim/board.h"
 #include "sim/card_image.h"
 #include "sim/devices/graphic_panel.h"
@@ -23,7 +24,7 @@ std::string card_file;
 void usage() {
     std::fprintf(stderr,
                  "usage: %s [--time T] [--at \"T PART ACTION [ARGS]\"]... [--script FILE] [--record FILE] [--flash FILE]\n"
-                 "       [--card FILE] [--png FILE]\n"
+                 "       [--card FILE] [--png FILE] [--bench FD]\n"
                  "  T is a time such as 5s, 250ms, 40us or 1000cyc (default 1s)\n"
                  "  --flash: the program flash as a raw little-endian image, read at the start when FILE\n"
                  "  exists (erased flash otherwise) and written back at the end, so that a second run\n"
@@ -32,7 +33,8 @@ void usage() {
                  "  the board's card socket from power-up; the card writes into it, so after the run it\n"
                  "  holds what the program wrote (mdir -i FILE ::, or mount it)\n"
                  "  --png: the glass of the board's graphic panel at the end of the run as a picture\n"
-                 "  (FILE for the first panel, FILE with -<part> before .png for the others)\n",
+                 "  (FILE for the first panel, FILE with -<part> before .png for the others)\n"
+                 "  --bench FD: one board of a bench, run in lock-step by the bench runner over FD\n",
                  NORVO_IMAGE_NAME);
 }
 
@@ -68,6 +70,8 @@ int main(int argc, char** argv) {
             flash_file = value();
         } else if (arg == "--card") {
             card_file = value();
+        } else if (arg == "--bench") {
+            sim::bench::open(std::stoi(value()));
         } else {
             usage();
             return 2;
@@ -80,6 +84,7 @@ int main(int argc, char** argv) {
     try {
         if (!flash_file.empty() && std::ifstream(flash_file)) board.chip().get<sim::Flash>().load(flash_file);
         configure_board(board);
+        sim::bench::join(board);
         for (const auto& line : script) board.script(line);
         board.set_time_budget(sim::parse_time(board.chip(), time));
         norvo_image_main();
@@ -90,6 +95,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", NORVO_IMAGE_NAME, e.what());
         return 2;
     }
+    sim::bench::leave();
 
     if (!flash_file.empty()) {
         try {

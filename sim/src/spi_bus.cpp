@@ -44,10 +44,11 @@ void SpiBus::record(std::uint8_t mosi, std::uint8_t miso, const std::string& dev
         ++unlogged_;
 }
 
-void SpiBus::begin_byte() {
+void SpiBus::begin_byte(std::uint8_t mosi, const SpiClock& clock) {
     selected_at_begin_.clear();
     for (SpiDevice* d : devices_)
         if (d->selected()) selected_at_begin_.push_back(d);
+    for (SpiDevice* d : selected_at_begin_) d->begin(mosi, clock);
 }
 
 // A device deselected before the byte ended has not received it; two selected at once drive
@@ -64,8 +65,8 @@ std::uint8_t SpiBus::end_byte(std::uint8_t mosi, const SpiClock& clock, std::uin
     return miso;
 }
 
-void SpiBus::clock_in(std::uint8_t mosi, const SpiClock& clock, std::function<void(std::uint8_t)> done) {
-    chip_model_->clock_in(mosi, clock, [this, mosi, clock, done](std::uint8_t miso) {
+std::uint8_t SpiBus::clock_in(std::uint8_t mosi, const SpiClock& clock, std::function<void(std::uint8_t)> done) {
+    return chip_model_->clock_in(mosi, clock, [this, mosi, clock, done](std::uint8_t miso) {
         record(mosi, miso, "chip", clock);
         done(miso);
     });

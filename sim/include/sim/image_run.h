@@ -38,5 +38,7 @@ public:
 };
 
 ImageRun run_image(const std::string& image, const RunOptions& options = {});
+// A report as an image writes it ("run ..." first; image stays empty without that line).
+ImageRun read_report(const std::string& text);
 
 }  // namespace sim

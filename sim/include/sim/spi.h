@@ -20,8 +20,9 @@ public:
     // The master's clock from SPIxCON and SPIxBRG: Fsck = Fpb / (2 x (BRG + 1)).
     SpiClock clock() const;
     // A master on another board clocks one byte in; the module takes part as slave only when it
-    // is on with MSTEN = 0 (otherwise the peer reads an undriven line, 0xFF).
-    void clock_in(std::uint8_t mosi, const SpiClock& clock, std::function<void(std::uint8_t miso)> done);
+    // is on with MSTEN = 0 (otherwise the peer reads an undriven line, 0xFF). Returns the byte
+    // the module shifts out, which `done` gets too.
+    std::uint8_t clock_in(std::uint8_t mosi, const SpiClock& clock, std::function<void(std::uint8_t miso)> done);
     void reset() override;
 
 private:
@@ -34,7 +35,7 @@ private:
     void control_written();
     void buffer_written(std::uint8_t byte);
     void start_master(std::uint8_t byte);
-    void end_master(std::uint8_t sent, const SpiClock& clock);
+    void end_master(std::uint8_t sent, std::uint8_t mosi, const SpiClock& clock);
     void receive(std::uint8_t byte);
     void flag(unsigned which);
 

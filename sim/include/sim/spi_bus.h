@@ -55,6 +55,8 @@ public:
     bool selected() const;
 
     virtual std::uint8_t exchange(std::uint8_t mosi, const SpiClock& clock) = 0;
+    // A byte begins with `mosi` on the data line (for a device whose answer comes from elsewhere).
+    virtual void begin(std::uint8_t mosi, const SpiClock& clock) { (void)mosi, (void)clock; }
     virtual void select() {}    // chip select went low
     virtual void deselect() {}  // chip select went high
 
@@ -84,12 +86,13 @@ public:
 
     // The chip's module as master: a byte begins, then ends. `line` is what the module reads on
     // its data input when no device drives it. Returns what the module reads.
-    void begin_byte();
+    void begin_byte(std::uint8_t mosi, const SpiClock& clock);
     std::uint8_t end_byte(std::uint8_t mosi, const SpiClock& clock, std::uint8_t line);
 
     // A master on another board clocks one byte into the chip's module (as slave); `done` gets
     // the byte the module sent back when the eighth clock has ended. Logged as device "chip".
-    void clock_in(std::uint8_t mosi, const SpiClock& clock, std::function<void(std::uint8_t miso)> done);
+    // Returns that byte at once: the module's shift register holds it from the first clock.
+    std::uint8_t clock_in(std::uint8_t mosi, const SpiClock& clock, std::function<void(std::uint8_t miso)> done);
     // The clock mode the chip's module is set to (what a peer master must match).
     int chip_mode() const;
 
