@@ -20,7 +20,9 @@ const ImageRun& BenchRun::board(const std::string& label) const {
 
 BenchRun run_bench(const BenchOptions& options) {
     const std::string record = temporary_file();
-    std::vector<std::string> args = {NORVO_BENCH_RUNNER, "--time", options.time, "--record", record};
+    std::vector<std::string> args = {NORVO_BENCH_RUNNER};
+    if (!options.file.empty()) args.push_back(options.file);
+    args.insert(args.end(), {"--time", options.time, "--record", record});
     for (const auto& [label, image] : options.boards) {
         args.push_back("--board");
         args.push_back(label + "=" + image);

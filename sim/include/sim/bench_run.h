@@ -10,6 +10,7 @@
 namespace sim {
 
 struct BenchOptions {
+    std::string file{};                                       // a bench file, read before the rest
     std::vector<std::pair<std::string, std::string>> boards;  // label, image
     std::vector<std::string> wires;                           // "i2c1 MASTER SLAVE"
     std::string time = "1s";

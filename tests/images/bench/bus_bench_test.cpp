@@ -89,6 +89,17 @@ TEST(BusBench, TheSlavesHardwareAcknowledgesAndABoardWithNoSlaveRefusesEveryByte
     EXPECT_EQ(refused.at(5), refused.at(7)) << "every byte refused";
 }
 
+// The bench file names the boards and the wire; the command line adds to it.
+TEST(BusBench, ABenchFileSetsUpThePair) {
+    const sim::BenchRun run = sim::run_bench({.file = NORVO_SOURCE_DIR "/sim/bench/spi_pair.bench",
+                                              .boards = {},
+                                              .wires = {},
+                                              .time = "6ms",
+                                              .script = {"2ms master.S4 press", "4ms master.S4 release"}});
+    ASSERT_EQ(run.exit_code, 0) << run.text;
+    EXPECT_EQ(shown(run.board("slave"), 0.0059), 8) << run.text;
+}
+
 TEST(BusBench, TheI2cPairGivesTheSameResultEveryTime) {
     EXPECT_EQ(pair_bench(pairs[0]).text, pair_bench(pairs[0]).text);
 }

@@ -10,18 +10,24 @@
 
 namespace {
 
-sim::BenchRun three_boards(const std::string& time, std::vector<std::string> script) {
+// The boards' own start-up (the radio's power-on reset, the set-up) is over by then; the scripts
+// below count from it.
+constexpr int settled_ms = 150;
+std::string at(int ms, const std::string& action) { return std::to_string(settled_ms + ms) + "ms " + action; }
+double since(double seconds) { return seconds - settled_ms / 1000.0; }
+
+sim::BenchRun three_boards(int ms, std::vector<std::string> script) {
     return sim::run_bench({.boards = {{"left", "radio_txrx_demo"}, {"right", "radio_txrx_demo"}, {"listener", "radio_rx_debug_demo"}},
                            .wires = {},
-                           .time = time,
+                           .time = std::to_string(settled_ms + ms) + "ms",
                            .script = std::move(script)});
 }
 
-// When an LED went on after the start-up light (the first 10 ms).
+// When an LED went on after the start-up, counted from it.
 std::vector<double> lit_after_start(const sim::ImageRun& run, const std::string& led) {
     std::vector<double> on;
     for (const auto& c : run.led(led))
-        if (c.lit && c.seconds > 0.010) on.push_back(c.seconds);
+        if (c.lit && since(c.seconds) > 0) on.push_back(since(c.seconds));
     return on;
 }
 
@@ -49,15 +55,15 @@ std::vector<double> blinks(const sim::ImageRun& run) {
     std::vector<double> lengths;
     const auto rc9 = run.led("RC9");
     for (std::size_t i = 1; i + 1 < rc9.size(); ++i)
-        if (rc9[i].lit && rc9[i].seconds > 0.010) lengths.push_back(rc9[i + 1].seconds - rc9[i].seconds);
+        if (rc9[i].lit && since(rc9[i].seconds) > 0) lengths.push_back(rc9[i + 1].seconds - rc9[i].seconds);
     return lengths;
 }
 
-const std::vector<std::string> rb7_then_rb4 = {"20ms left.S1 press", "35ms left.S1 release",
-                                               "60ms left.S2 press", "75ms left.S2 release"};
+const std::vector<std::string> rb7_then_rb4 = {at(20, "left.S1 press"), at(35, "left.S1 release"),
+                                               at(60, "left.S2 press"), at(75, "left.S2 release")};
 
 TEST(RadioBench, Rb7LightsRc9AndRb4LightsRc8OnTheOtherBoardsAndTheListenerPrintsThePackets) {
-    const sim::BenchRun run = three_boards("110ms", rb7_then_rb4);
+    const sim::BenchRun run = three_boards(110, rb7_then_rb4);
     ASSERT_EQ(run.exit_code, 0) << run.text;
     const sim::ImageRun& left = run.board("left");
     const sim::ImageRun& right = run.board("right");
@@ -97,8 +103,8 @@ TEST(RadioBench, Rb7LightsRc9AndRb4LightsRc8OnTheOtherBoardsAndTheListenerPrints
 }
 
 TEST(RadioBench, APressShorterThanTheRecheckSendsNothing) {
-    const sim::BenchRun run = three_boards("60ms", {"20ms left.S1 press", "25ms left.S1 release",
-                                                    "40ms left.S2 press", "44ms left.S2 release"});
+    const sim::BenchRun run = three_boards(60, {at(20, "left.S1 press"), at(25, "left.S1 release"),
+                                                at(40, "left.S2 press"), at(44, "left.S2 release")});
     ASSERT_EQ(run.exit_code, 0) << run.text;
     for (const char* label : {"right", "listener"}) {
         EXPECT_EQ(received(run.board(label)), 0u) << label;
@@ -111,8 +117,9 @@ TEST(RadioBench, APressShorterThanTheRecheckSendsNothing) {
 // Losing a packet loses every retransmission of it: nothing changes at the other end, while the
 // sender blinks as always. The next packet goes through.
 TEST(RadioBench, ALostPacketChangesNothingAtTheOtherEnd) {
-    const sim::BenchRun run = three_boards("110ms", {"10ms left.BENCH lose 1", "20ms left.S1 press", "35ms left.S1 release",
-                                                     "60ms left.S2 press", "75ms left.S2 release"});
+    const sim::BenchRun run = three_boards(110, {at(10, "left.BENCH lose 1"), at(20, "left.S1 press"),
+                                                 at(35, "left.S1 release"), at(60, "left.S2 press"),
+                                                 at(75, "left.S2 release")});
     ASSERT_EQ(run.exit_code, 0) << run.text;
     const auto lost = run.board("left").lines("bench", "BENCH").at(0);  // bench BENCH rounds <n> sent <n> received <n> lost <n>
     EXPECT_GE(std::stoi(lost.at(9)), 2) << "the first attempt and its retransmissions";
@@ -126,7 +133,7 @@ TEST(RadioBench, ALostPacketChangesNothingAtTheOtherEnd) {
 }
 
 TEST(RadioBench, BothTransceiversLightEachOther) {
-    const sim::BenchRun run = three_boards("70ms", {"20ms right.S1 press", "35ms right.S1 release"});
+    const sim::BenchRun run = three_boards(70, {at(20, "right.S1 press"), at(35, "right.S1 release")});
     ASSERT_EQ(run.exit_code, 0) << run.text;
     EXPECT_EQ(lit_after_start(run.board("left"), "RC9").size(), 1u) << run.text;
     EXPECT_EQ(lit_after_start(run.board("listener"), "RC9").size(), 1u);
@@ -135,8 +142,8 @@ TEST(RadioBench, BothTransceiversLightEachOther) {
 
 // The lock-step does not depend on how the host schedules the boards' processes.
 TEST(RadioBench, ARunGivesTheSameResultEveryTime) {
-    const sim::BenchRun first = three_boards("110ms", rb7_then_rb4);
-    const sim::BenchRun second = three_boards("110ms", rb7_then_rb4);
+    const sim::BenchRun first = three_boards(110, rb7_then_rb4);
+    const sim::BenchRun second = three_boards(110, rb7_then_rb4);
     EXPECT_EQ(first.text, second.text);
 }
 
