@@ -1,6 +1,7 @@
 // Lines over the bench channel, and bench time as text.
 #include "channel.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,8 +32,15 @@ bool LineChannel::read_line(std::string& line) {
             buffer_.erase(0, end + 1);
             return true;
         }
+        // The other side usually answers within microseconds: poll a little before sleeping, as
+        // waking a sleeping process costs more than the answer takes.
         char chunk[4096];
-        const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+        ssize_t n = -1;
+        for (int spin = 0; spin < 300 && n < 0; ++spin) {
+            n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+        }
+        if (n < 0) n = ::recv(fd_, chunk, sizeof chunk, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         buffer_.append(chunk, static_cast<std::size_t>(n));
