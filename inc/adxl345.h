@@ -15,6 +15,7 @@ __s_int8 ADXL345_read_address(__u_int8 address, __u_int8* readback_value);  // 0
 __s_int8 ADXL345_read_acceleration(__u_int8 acc_component, __s_int16* readback_value);
 __s_int8 ADXL345_get_device_ID(__u_int8 device_address, __u_int8* device_ID);  // device_address unused
 // POWER_CTL = (old AND 0xFB) OR sleep_mode OR 0x03 (wake-up rate code 3); nothing is reported.
+// When the read of the old value fails nothing is written (the measure bit would be lost).
 void ADXL345_sleep_mode(__u_int8 sleep_mode);
 
 #endif

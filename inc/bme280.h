@@ -27,9 +27,10 @@ extern __s_int16 BME280_dig_H4, BME280_dig_H5;  // 12 bits each, 0 to 4095
 extern __s_int8 BME280_dig_H6;
 extern __s_int32 BME280_t_fine;
 
-// Opens and clocks I2C1, resets the chip (no wait), downloads the trimming words, sets x8
-// oversampling for humidity, temperature and pressure (humidity first: the chip takes ctrl_hum
-// at the next write of ctrl_meas) and waits 5 ms. The chip stays in sleep mode.
+// Opens and clocks I2C1, resets the chip, waits for its NVM copy as BMP280_initialize does,
+// downloads the trimming words, sets x8 oversampling for humidity, temperature and pressure
+// (humidity first: the chip takes ctrl_hum at the next write of ctrl_meas) and waits 5 ms. The
+// chip stays in sleep mode.
 void BME280_initialize(__u_int8 device_address, __u_int16 baud_rate_KHz);
 __s_int8 BME280_set_register(__u_int8 device_address, __u_int8 register_add, __u_int8 data);
 __s_int8 BME280_get_register(__u_int8 device_address, __u_int8 register_address, __u_int8* readback_value);

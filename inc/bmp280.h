@@ -30,7 +30,8 @@ extern __s_int16 BMP280_dig_P2, BMP280_dig_P3, BMP280_dig_P4, BMP280_dig_P5, BMP
 // Fine temperature of the last BMP280_get_temperature (0 before the first).
 extern __s_int32 BMP280_t_fine;
 
-// Opens and clocks I2C2, resets the chip (no wait), downloads the trimming words, sets x8
+// Opens and clocks I2C2, resets the chip, waits until it has copied its trimming words from NVM
+// (2 ms, then status.im_update polled 1 ms apart, at most ten times), downloads them, sets x8
 // oversampling for both quantities and waits 3 ms. The chip stays in sleep mode.
 void BMP280_initialize(__u_int8 device_address, __u_int16 baud_rate_KHz);
 __s_int8 BMP280_set_register(__u_int8 device_address, __u_int8 register_add, __u_int8 data);

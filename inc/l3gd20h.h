@@ -27,7 +27,8 @@ __s_int8 L3GD20H_get_angular_speed(__u_int8 device_address, __s_int16* dps_X, __
 __s_int8 L3GD20H_get_device_ID(__u_int8 device_address, __u_int8* device_ID);  // 0xD7
 __s_int8 L3GD20H_software_reset(__u_int8 device_address);
 __s_int8 L3GD20H_set_mode(__u_int8 device_address, __u_int8 mode);  // CTRL1: clears only the power bit
-__s_int8 L3GD20H_set_full_scale(__u_int8 device_address, __u_int8 full_scale);  // 0x00, 0x10, 0x20
+// 0x00 ±245, 0x10 ±500, 0x20 and 0x30 ±2000 dps; other codes are written, the sensitivity kept.
+__s_int8 L3GD20H_set_full_scale(__u_int8 device_address, __u_int8 full_scale);
 __s_int8 L3GD20H_set_event_duration(__u_int8 device_address, __u_int8 wait_enable, __u_int8 duration);
 // component 1 = X, 2 = Y, 3 = Z (any other value does nothing); threshold in dps at the full
 // scale in use, taken to the register's range of 0 to 32767 counts.
@@ -47,7 +48,7 @@ __s_int8 L3GD20H_get_angular_speed_float(__u_int8 device_address, float* dps_X, 
 #endif
 
 namespace l3gd20h {
-// The sensitivity a full-scale code selects; a code outside the three leaves `current`.
+// The sensitivity a full-scale code selects; a code outside the four leaves `current`.
 float sensitivity_for(__u_int8 full_scale, float current);
 // A threshold in dps as register counts at `sensitivity`, toward zero, within 0 to 32767.
 __s_int16 threshold_counts(float threshold_dps, float sensitivity);

@@ -54,7 +54,11 @@ __s_int8 ADXL345_get_device_ID(__u_int8 device_address, __u_int8* device_ID) {
     return ADXL345_read_address(adxl345::DEVID, device_ID);
 }
 
+// Without the old value nothing is written: a guess of 0 would clear the measure bit, and the
+// chip would stop measuring until set up again.
 void ADXL345_sleep_mode(__u_int8 sleep_mode) {
-    (void)i2c2_byte_registers::update(adxl345::CONTROL_BYTE, adxl345::POWER_CTL, adxl345::KEEP_ALL_BUT_SLEEP,
-                                      static_cast<__u_int8>(sleep_mode | adxl345::WAKE_UP_CODE_3));
+    __u_int8 power = 0;
+    if (ADXL345_read_address(adxl345::POWER_CTL, &power) != 0) return;
+    (void)ADXL345_write_address(adxl345::POWER_CTL, static_cast<__u_int8>((power & adxl345::KEEP_ALL_BUT_SLEEP) |
+                                                                          sleep_mode | adxl345::WAKE_UP_CODE_3));
 }

@@ -1,8 +1,6 @@
 // BME280 driver: the BMP280 driver's design on I2C1, with the humidity trimming and reading.
 #include "bme280.h"
 
-#include "norvo_delay.h"
-
 #include "bmx280_common.inc"
 
 __u_int16 BME280_dig_T1;
@@ -57,6 +55,7 @@ using bme280::bus;
 void BME280_initialize(__u_int8 device_address, __u_int16 baud_rate_KHz) {
     i2c_byte_registers::open_bus<bus>(baud_rate_KHz);
     (void)BME280_software_reset(device_address);
+    bmx280::wait_for_nvm_copy<bus>(device_address);
     (void)BME280_download_calibration_data(device_address);
     (void)BME280_set_humidity_oversampling(device_address, bme280::x8);
     (void)BME280_set_temperature_oversampling(device_address, bme280::x8);

@@ -2,8 +2,6 @@
 // compensated readings.
 #include "bmp280.h"
 
-#include "norvo_delay.h"
-
 #include "bmx280_common.inc"
 
 __u_int16 BMP280_dig_T1;
@@ -27,6 +25,7 @@ using bmp280::bus;
 void BMP280_initialize(__u_int8 device_address, __u_int16 baud_rate_KHz) {
     i2c_byte_registers::open_bus<bus>(baud_rate_KHz);
     (void)BMP280_software_reset(device_address);
+    bmx280::wait_for_nvm_copy<bus>(device_address);
     (void)BMP280_download_calibration_data(device_address);
     (void)BMP280_set_temperature_oversampling(device_address, bmp280::x8);
     (void)BMP280_set_pressure_oversampling(device_address, bmp280::x8);

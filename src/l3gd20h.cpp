@@ -37,6 +37,7 @@ constexpr __u_int8 SOFTWARE_RESET = 0x04;
 
 constexpr __u_int8 NORMAL_MODE_XYZ = 0x0F;
 constexpr __u_int8 FULL_SCALE_245 = 0x00, FULL_SCALE_500 = 0x10, FULL_SCALE_2000 = 0x20;
+constexpr __u_int8 FULL_SCALE_2000_TOO = 0x30;  // FS 11 is ±2000 dps as well
 constexpr __u_int8 DURATION = 0x7F;
 constexpr __u_int16 START_UP_MS = 55;
 
@@ -66,7 +67,8 @@ float sensitivity_for(__u_int8 full_scale, float current) {
     switch (full_scale) {
         case FULL_SCALE_245: return L3GD20H_sensitivity_245;
         case FULL_SCALE_500: return L3GD20H_sensitivity_500;
-        case FULL_SCALE_2000: return L3GD20H_sensitivity_2000;
+        case FULL_SCALE_2000:
+        case FULL_SCALE_2000_TOO: return L3GD20H_sensitivity_2000;
         default: return current;
     }
 }

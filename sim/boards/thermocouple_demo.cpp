@@ -1,6 +1,7 @@
 // thermocouple_demo: the ST7036 display on the LCD connector and a MAX6675 converter on SPI1
 // (SCK1 RB14, SO into SDI1 on RA1) selected by RB4, with a pull-up resistor on its SO line, so
-// that the data input reads ones when no converter drives it.
+// that the data input reads ones when no converter drives it. The converter takes the data
+// sheet's longest conversion time, 0.22 s ("THERMO typical" makes it 0.17 s).
 #include "sim/devices/char_lcd.h"
 #include "sim/devices/max6675.h"
 #include "sim/spi_bus.h"

@@ -30,12 +30,15 @@ std::vector<RegisterSpec> humidity_registers() {
 }  // namespace
 
 Bme280::Bme280(Board& board, std::string name, std::uint8_t address)
-    : Bmp280(board, std::move(name), address, humidity_registers(), 0x60) {
-    write_humidity_trimming();
-}
+    : Bmp280(board, std::move(name), address, humidity_registers(), 0x60) {}
 
 void Bme280::set_humidity_trimming(const HumidityTrimming& trimming) {
     humidity_trimming_ = trimming;
+    if (!copying_nvm()) write_humidity_trimming();
+}
+
+void Bme280::write_nvm_image() {
+    Bmp280::write_nvm_image();
     write_humidity_trimming();
 }
 
@@ -100,10 +103,7 @@ void Bme280::measure_extra(double t_fine) {
     at(HUM_MSB + 1).hw_write(out & 0xFF);
 }
 
-void Bme280::reset_extra() {
-    write_humidity_trimming();
-    osrs_h_ = 0;
-}
+void Bme280::reset_extra() { osrs_h_ = 0; }
 
 void Bme280::report(std::ostream& out) const {
     report_fields(out, "pressure");

@@ -18,6 +18,7 @@ constexpr std::uint8_t CALIB00 = 0x88, ID = 0xD0, RESET = 0xE0, STATUS = 0xF3, C
                        PRESS_MSB = 0xF7, TEMP_MSB = 0xFA;
 constexpr std::uint8_t RESET_COMMAND = 0xB6;
 constexpr std::uint8_t MEASURING = 0x08;  // STATUS bit 3
+constexpr std::uint8_t IM_UPDATE = 0x01;  // STATUS bit 0: the NVM copy is under way
 constexpr std::uint32_t SKIPPED = 0x80000;  // a 20-bit output whose measurement was skipped
 constexpr std::uint32_t RAW_MAX = 0xFFFFF;
 
@@ -69,7 +70,7 @@ Bmp280::Bmp280(Board& board, std::string name, std::uint8_t address) : Bmp280(bo
 Bmp280::Bmp280(Board& board, std::string name, std::uint8_t address, std::vector<RegisterSpec> extra, std::uint8_t id)
     : I2cMappedDevice(board, std::move(name), address, register_map(std::move(extra), id)) {
     if (address != 0x76 && address != 0x77) throw std::invalid_argument("the BMP280 and BME280 answer at 0x76 or 0x77");
-    write_trimming();
+    start_nvm_copy();  // from power-on
     at(RESET).on_write = [this](std::uint32_t, std::uint32_t value) {
         at(RESET).hw_write(0);
         if (value == RESET_COMMAND) soft_reset();
@@ -100,8 +101,22 @@ Bmp280::~Bmp280() {
 
 void Bmp280::set_trimming(const Trimming& trimming) {
     trimming_ = trimming;
-    write_trimming();
+    if (!copying_nvm()) write_trimming();
 }
+
+// The reset leaves the trimming registers 0; the copy fills them when it ends, and im_update
+// reads 1 until then.
+void Bmp280::start_nvm_copy() {
+    at(STATUS).hw_set(IM_UPDATE);
+    nvm_copy_.start(start_up_seconds_);
+}
+
+void Bmp280::end_nvm_copy() {
+    write_nvm_image();
+    at(STATUS).hw_clear(IM_UPDATE);
+}
+
+void Bmp280::write_nvm_image() { write_trimming(); }
 
 void Bmp280::write_trimming() {
     const Trimming& t = trimming_;
@@ -245,7 +260,7 @@ void Bmp280::soft_reset() {
     clock.cancel(pending_start_);
     pending_end_ = pending_start_ = 0;
     reset_registers();
-    write_trimming();
+    start_nvm_copy();
     filter_t_.reset();
     filter_p_.reset();
     reset_extra();

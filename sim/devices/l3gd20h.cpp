@@ -49,7 +49,7 @@ const std::vector<RegisterSpec> register_map = {
     {"CTRL4", CTRL4, 0x00, 0xFF},  // BDU BLE FS[1:0] | self test, SPI mode
     {"CTRL5", CTRL5, 0x00, 0xFF},  // BOOT (self-clearing) FIFO_EN ...
     {"REFERENCE", REFERENCE, 0x00, 0xFF},
-    {"OUT_TEMP", OUT_TEMP, 0x00, 0x00},  // -1 count per °C, two's complement
+    {"OUT_TEMP", OUT_TEMP, 0x00, 0x00},  // -1 count per °C from the part's zero, two's complement
     {"STATUS", STATUS, 0x00, 0x00},      // ZYXOR ZOR YOR XOR ZYXDA ZDA YDA XDA
     {"OUT_X_L", OUT_X_L, 0x00, 0x00},
     {"OUT_X_H", OUT_X_L + 1, 0x00, 0x00},
@@ -164,7 +164,7 @@ void L3gd20h::sample() {
     }
     if (status.test(ZYXDA)) status.hw_set(ZYXOR);
     status.hw_set(ZYXDA);
-    const long temperature = std::clamp(-std::lround(celsius_), -128L, 127L);
+    const long temperature = std::clamp(-std::lround(celsius_ - temperature_zero_), -128L, 127L);
     at(OUT_TEMP).hw_write(static_cast<std::uint8_t>(temperature));
     run_interrupt_generator();
     restart_sampling();
@@ -230,6 +230,8 @@ bool L3gd20h::handle(const std::string& action, const std::vector<std::string>& 
         set_rates(std::stod(args[0]), std::stod(args[1]), std::stod(args[2]));
     } else if (action == "celsius" && args.size() == 1) {
         set_celsius(std::stod(args[0]));
+    } else if (action == "zero" && args.size() == 1) {
+        set_temperature_zero(std::stod(args[0]));
     } else {
         return false;
     }
@@ -238,8 +240,8 @@ bool L3gd20h::handle(const std::string& action, const std::vector<std::string>& 
 
 void L3gd20h::report(std::ostream& out) const {
     char line[200];
-    std::snprintf(line, sizeof line, "gyro %s address %s dps %g %g %g celsius %g ctrl1 %s ctrl4 %s rate %g samples %llu\n",
-                  name().c_str(), hex8(address()).c_str(), rates_[0], rates_[1], rates_[2], celsius_,
+    std::snprintf(line, sizeof line, "gyro %s address %s dps %g %g %g celsius %g zero %g ctrl1 %s ctrl4 %s rate %g samples %llu\n",
+                  name().c_str(), hex8(address()).c_str(), rates_[0], rates_[1], rates_[2], celsius_, temperature_zero_,
                   hex8(value(CTRL1)).c_str(), hex8(value(CTRL4)).c_str(), output_data_rate(),
                   static_cast<unsigned long long>(samples_));
     out << line;

@@ -64,6 +64,8 @@ bool Max6675::handle(const std::string& action, const std::vector<std::string>& 
         set_probe_open(action == "open");
     } else if ((action == "unplug" || action == "plug") && args.empty()) {
         set_fitted(action == "plug");
+    } else if (action == "typical" && args.empty()) {
+        set_conversion_seconds(typical_conversion_seconds);
     } else {
         return false;
     }

@@ -122,12 +122,23 @@ TEST_F(Adxl345OnRegisters, SleepModeClearsSleepOrsInTheArgumentAndWakeUpCode3) {
         ADXL345_sleep_mode(c.sleep_mode);
         EXPECT_EQ(frames(), (Frames{"R2D=" + test::hex_byte(c.before), "W2D=" + test::hex_byte(c.after)}));
     }
-    // A failed read leaves 0: the measure bit is lost with it.
-    registers.reg(0x2D) = 0x08;
+}
+
+// A failed read gives no old value, and nothing is written: written back as (0 AND 0xFB) OR 4 OR 3
+// = 0x07, the byte would clear the measure bit, and the chip would stand by for good.
+TEST_F(Adxl345OnModel, SleepModeWritesNothingAfterAFailedRead) {
+    ADXL345_initialize(400, 0, 0x0A);
+    wait(0.1);
     bus.clear_log();
-    bus.nack_byte(2);
+    bus.nack_byte(2);  // the read address after the repeated START
     ADXL345_sleep_mode(4);
-    EXPECT_EQ(frames().at(1), "W2D=07");
+    EXPECT_EQ(frames().size(), 1u) << "the refused read, and no write: " << sim::to_string(bus.log());
+    EXPECT_EQ(accel.value(0x2D), 0x08);
+    const std::uint64_t before = accel.samples();
+    wait(1.0);
+    EXPECT_NEAR(double(accel.samples() - before), 100, 1) << "still measuring at 100 Hz";
+    ADXL345_sleep_mode(4);
+    EXPECT_EQ(accel.value(0x2D), 0x0F) << "the next pass puts it to sleep as meant";
 }
 
 TEST_F(Adxl345OnModel, ReadingsAreTheChipsCountsForItsRangeUnscaled) {

@@ -59,7 +59,9 @@ TEST_F(Bme280Test, HumidityCompensationFollowsTheDatasheetAndClamps) {
     EXPECT_EQ(bmx280::humidity_of(0x8000, 0, {}), 0u) << "no trimming";
 }
 
-TEST_F(Bme280Test, InitialiseDownloadsBothBlocksAndSetsHumidityFirst) {
+// Both blocks after the chip's NVM copy (status read once its 2 ms are over): read straight after
+// the reset they would be zeros.
+TEST_F(Bme280Test, InitialiseWaitsForTheNvmCopyDownloadsBothBlocksAndSetsHumidityFirst) {
     sim::Bme280::HumidityTrimming h;
     h.H4 = 0xABC;  // nibbles that show a mix-up of 0xE5's halves
     h.H5 = 0x123;
@@ -68,7 +70,7 @@ TEST_F(Bme280Test, InitialiseDownloadsBothBlocksAndSetsHumidityFirst) {
     sensor.set_humidity_trimming(h);
     BME280_initialize(address, 100);
     const double waited = chip.seconds(chip.now() - bus.log().back().at);
-    I2cLog expected = register_write(control, 0xE0, 0xB6);
+    I2cLog expected = register_write(control, 0xE0, 0xB6) + register_read(control, 0xF3, 0x00);
     for (std::uint8_t r = 0x88; r <= 0x9F; ++r) expected = expected + register_read(control, r, sensor.value(r));
     for (std::uint8_t r : {0xA1, 0xE1, 0xE2, 0xE3, 0xE5, 0xE4, 0xE5, 0xE6, 0xE7})
         expected = expected + register_read(control, r, sensor.value(r));

@@ -1,10 +1,12 @@
-// The BMP280 model as an I2C master sees it: its register map after power-up, NVM trimming and
-// read-only registers, forced and normal measurements in virtual time, oversampling resolution,
-// skipped measurements, the IIR filter and the soft reset.
+// The BMP280 model as an I2C master sees it: its register map after power-up, the NVM copy of
+// the trimming words after power-up and reset, read-only registers, forced and normal
+// measurements in virtual time, oversampling resolution, skipped measurements, the IIR filter
+// and the soft reset.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "../support/i2c_device_test.h"
 #include "sim/devices/bmp280.h"
@@ -14,7 +16,7 @@ namespace {
 using namespace device_test;
 
 constexpr std::uint8_t STATUS = 0xF3, CTRL_MEAS = 0xF4, CONFIG = 0xF5, PRESS_MSB = 0xF7, TEMP_MSB = 0xFA;
-constexpr std::uint8_t MEASURING = 0x08;
+constexpr std::uint8_t MEASURING = 0x08, IM_UPDATE = 0x01;
 
 class Bmp280Model : public ModelTest<sim::Bmp280> {
 protected:
@@ -26,7 +28,14 @@ protected:
     bool measuring() { return master.read(STATUS) & MEASURING; }
 };
 
+// For its start-up time the chip copies the trimming words from NVM: im_update is set and the
+// words read 0 until the copy ends.
 TEST_F(Bmp280Model, PowersUpAsTheDatasheetSays) {
+    expect_registers(master, {{STATUS, IM_UPDATE}, {0x88, 0x00}, {0x89, 0x00}, {0x9F, 0x00}});
+    run(0.00199);
+    EXPECT_EQ(master.read(STATUS), IM_UPDATE);
+    EXPECT_EQ(master.read(0x8E), 0x00);
+    run(0.00001);
     expect_registers(master, {{0xD0, 0x58}, {0xE0, 0x00}, {STATUS, 0x00}, {CTRL_MEAS, 0x00}, {CONFIG, 0x00},
                               {0xF7, 0x80}, {0xF8, 0x00}, {0xF9, 0x00}, {0xFA, 0x80}, {0xFB, 0x00}, {0xFC, 0x00}});
     // The data sheet's example words, low byte first, from 0x88 on.
@@ -37,6 +46,7 @@ TEST_F(Bmp280Model, PowersUpAsTheDatasheetSays) {
 }
 
 TEST_F(Bmp280Model, TrimmingIdAndResultsAreReadOnly) {
+    run(0.002);
     for (std::uint8_t reg : {std::uint8_t(0x88), std::uint8_t(0x9F), std::uint8_t(0xD0), STATUS, PRESS_MSB, TEMP_MSB})
         master.write(reg, 0x5A);
     expect_registers(master, {{0x88, 0x70}, {0x9F, 0x17}, {0xD0, 0x58}, {STATUS, 0x00}, {PRESS_MSB, 0x80}, {TEMP_MSB, 0x80}});
@@ -117,17 +127,31 @@ TEST_F(Bmp280Model, TheFilterApproachesAStepInPressure) {
     EXPECT_EQ(raw(TEMP_MSB), 500000u);
 }
 
-TEST_F(Bmp280Model, SoftResetRestoresTheRegistersButKeepsTheTrimming) {
+// The reset copies the trimming words again: a download straight after it (as a driver that
+// does not wait would make) gets zeros, one after the start-up time the words.
+TEST_F(Bmp280Model, SoftResetRestoresTheRegistersAndCopiesTheTrimmingAgain) {
     sim::Bmp280::Trimming t;
     t.T1 = 0x1234;
     model.set_trimming(t);
+    run(0.002);
+    EXPECT_EQ(master.read(0x88), 0x34);
     master.write(CONFIG, 0xA0);
     master.write(CTRL_MEAS, 0x27);
     master.write(0xE0, 0xB5);  // not the reset command
     EXPECT_EQ(master.read(CONFIG), 0xA0);
+    EXPECT_EQ(master.read(STATUS) & IM_UPDATE, 0);
     master.write(0xE0, 0xB6);
-    expect_registers(master, {{CTRL_MEAS, 0x00}, {CONFIG, 0x00}, {STATUS, 0x00}, {TEMP_MSB, 0x80}, {0xE0, 0x00},
-                              {0x88, 0x34}, {0x89, 0x12}});
+    expect_registers(master, {{CTRL_MEAS, 0x00}, {CONFIG, 0x00}, {STATUS, IM_UPDATE}, {TEMP_MSB, 0x80}, {0xE0, 0x00}});
+    EXPECT_EQ(master.read(0x88, 24), std::vector<std::uint8_t>(24, 0x00));
+    run(0.002);
+    expect_registers(master, {{STATUS, 0x00}, {0x88, 0x34}, {0x89, 0x12}, {0x8A, 0x43}});
+    // A longer copy, as a test may ask for, holds im_update as long.
+    model.set_start_up_seconds(0.005);
+    master.write(0xE0, 0xB6);
+    run(0.0049);
+    EXPECT_EQ(master.read(STATUS), IM_UPDATE);
+    run(0.0001);
+    EXPECT_EQ(master.read(STATUS), 0x00);
     const std::size_t before = model.measurements();
     run(1.0);
     EXPECT_EQ(model.measurements(), before);

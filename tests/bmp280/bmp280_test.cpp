@@ -92,11 +92,16 @@ protected:
     sim::Bmp280& sensor = bus.attach<sim::Bmp280>("BMP280", address);
 };
 
-TEST_F(Bmp280Driver, InitialiseResetsDownloadsTheTrimmingSetsX8AndWaits3Ms) {
+// The reset starts the chip's copy of its trimming words from NVM (2 ms): the driver waits for
+// it before the download, which a driver going straight on would read as zeros.
+TEST_F(Bmp280Driver, InitialiseResetsWaitsForTheNvmCopyDownloadsTheTrimmingSetsX8AndWaits3Ms) {
     sensor.at(0xF4).hw_write(0x03);  // measuring from an earlier program
     BMP280_initialize(address, 100);
     const double waited = chip.seconds(chip.now() - bus.log().back().at);
-    I2cLog expected = register_write(control, 0xE0, 0xB6);
+    const std::size_t reset_stop = register_write(control, 0xE0, 0xB6).size() - 1;
+    EXPECT_GE(chip.seconds(bus.log().at(reset_stop + 1).at - bus.log().at(reset_stop).at), 0.002)
+        << "the start-up time between the reset and the status read";
+    I2cLog expected = register_write(control, 0xE0, 0xB6) + register_read(control, 0xF3, 0x00);
     for (std::uint8_t r = 0x88; r <= 0x9F; ++r) expected = expected + register_read(control, r, sensor.value(r));
     expected = expected + register_read(control, 0xF4, 0x00) + register_write(control, 0xF4, 0x80) +
                register_read(control, 0xF4, 0x80) + register_write(control, 0xF4, 0x90);
@@ -113,6 +118,31 @@ TEST_F(Bmp280Driver, InitialiseResetsDownloadsTheTrimmingSetsX8AndWaits3Ms) {
                            BMP280_dig_P6, BMP280_dig_P7, BMP280_dig_P8, BMP280_dig_P9};
     const std::int16_t model[] = {t.P2, t.P3, t.P4, t.P5, t.P6, t.P7, t.P8, t.P9};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(p[i], model[i]) << "P" << i + 2;
+}
+
+// A copy slower than the data sheet's is waited out by polling im_update 1 ms apart; one that
+// never ends is given up after ten polls.
+TEST_F(Bmp280Driver, InitialisePollsTheNvmCopyWithABound) {
+    const struct {
+        double copy_seconds;
+        int status_reads;
+        bool trimming_read;
+    } cases[] = {{0.0045, 3, true}, {1.0, 10, false}};
+    for (auto c : cases) {
+        sensor.set_start_up_seconds(c.copy_seconds);
+        BMP280_dig_T1 = 0;
+        bus.clear_log();
+        const sim::Cycles before = chip.now();
+        BMP280_initialize(address, 100);
+        int status_reads = 0;
+        for (const sim::I2cEvent& e : bus.log())
+            if (e.kind == sim::I2cEvent::Kind::write && e.byte == 0xF3) ++status_reads;
+        EXPECT_EQ(status_reads, c.status_reads) << c.copy_seconds;
+        EXPECT_EQ(BMP280_dig_T1 == sensor.trimming().T1, c.trimming_read) << c.copy_seconds;
+        // 2 ms, at most ten polls 1 ms apart, the download and the set-up: about 31 ms at most.
+        EXPECT_LT(chip.seconds(chip.now() - before), 0.035) << "bounded";
+        chip.clock().advance(chip.cycles(c.copy_seconds));
+    }
 }
 
 // Each setter reads its register, replaces its field and writes the byte back.

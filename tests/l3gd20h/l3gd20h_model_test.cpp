@@ -3,6 +3,7 @@
 // interrupt generator 1 on INT1.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,12 +110,21 @@ TEST_F(L3gd20hModel, StatusShowsNewDataUntilTheHighByteIsReadAndAnOverrunAfterAM
     EXPECT_NE(read(OUT_X_L), 0x00);
 }
 
-TEST_F(L3gd20hModel, TheTemperatureOutputFallsOneCountPerDegree) {
+// Relative to the part's zero, 40 °C unless set: a reader that takes the negated byte for
+// degrees Celsius is 40 degrees off.
+TEST_F(L3gd20hModel, TheTemperatureOutputFallsOneCountPerDegreeFromThePartsZero) {
     write(CTRL1, 0x0F);
-    for (double celsius : {25.0, 0.0, -10.0, 127.0}) {
-        gyro.set_celsius(celsius);
+    const struct {
+        std::optional<double> zero;
+        double celsius;
+        int output;
+    } cases[] = {{{}, 40.0, 0},    {{}, 25.0, 15},   {{}, 0.0, 40},      {{}, -10.0, 50},  {{}, 127.0, -87},
+                 {25.0, 25.0, 0}, {25.0, 31.4, -6}, {-10.0, 150.0, -128}, {0.0, -5.0, 5}};
+    for (auto c : cases) {
+        if (c.zero) gyro.set_temperature_zero(*c.zero);
+        gyro.set_celsius(c.celsius);
         wait(0.011);
-        EXPECT_EQ(static_cast<__s_int8>(read(OUT_TEMP)), static_cast<int>(-celsius)) << celsius << " °C";
+        EXPECT_EQ(static_cast<__s_int8>(read(OUT_TEMP)), c.output) << c.celsius << " °C";
     }
 }
 

@@ -85,15 +85,17 @@ TEST_F(L3gd20hTest, TheTemperatureIsTheChipsByteNegated) {
 
 TEST_F(L3gd20hTest, IdentityAndTemperatureComeFromTheirRegistersAndReadAsZeroWhenTheChipIsAbsent) {
     initialize();
+    // The reading is relative to the part's zero: 31 °C on a part whose zero is 40 °C reads -9.
+    gyro.set_temperature_zero(40);
     gyro.set_celsius(31);
     wait(0.02);
     __u_int8 id = 0;
     __s_int8 celsius = 0;
     EXPECT_EQ(L3GD20H_get_device_ID(ADDRESS, &id), 0);
     EXPECT_EQ(L3GD20H_get_temperature(ADDRESS, &celsius), 0);
-    EXPECT_EQ(frames(), (Frames{"R0F=D7", "R26=E1"}));
+    EXPECT_EQ(frames(), (Frames{"R0F=D7", "R26=09"}));
     EXPECT_EQ(id, 0xD7);
-    EXPECT_EQ(celsius, 31);
+    EXPECT_EQ(celsius, -9);
 
     bus.set_absent(ADDRESS);
     EXPECT_EQ(L3GD20H_get_device_ID(ADDRESS, &id), -3);
@@ -151,12 +153,16 @@ TEST_F(L3gd20hTest, AFullScaleSetsItsSensitivityAndRewritesTheThresholdsInDegree
     } cases[] = {{0x00, 8.75f, {"W32=59", "W33=49"}},
                  {0x10, 17.5f, {"W32=2C", "W33=A4"}},
                  {0x20, 70.0f, {"W32=0B", "W33=29"}},
-                 {0x30, 70.0f, {"W32=0B", "W33=29"}}};  // no full scale: written, the sensitivity kept
+                 {0x00, 8.75f, {"W32=59", "W33=49"}},
+                 {0x30, 70.0f, {"W32=0B", "W33=29"}},  // FS 11: the chip is at ±2000 dps too
+                 {0x00, 8.75f, {"W32=59", "W33=49"}},
+                 {0x40, 8.75f, {"W32=59", "W33=49"}}};  // no full scale: written, the sensitivity kept
     for (const auto& c : cases) {
         const __u_int8 before = gyro.value(0x23);
         bus.clear_log();
         EXPECT_EQ(L3GD20H_set_full_scale(ADDRESS, c.code), 0);
         EXPECT_EQ(L3GD20H_active_full_scale, c.sensitivity) << std::hex << int(c.code);
+        EXPECT_EQ(L3GD20H_active_full_scale, gyro.sensitivity_mdps()) << "the chip's own range, " << std::hex << int(c.code);
         Frames expected = {"R23=" + test::hex_byte(before), "W23=" + test::hex_byte(c.code)};
         expected.insert(expected.end(), c.x_threshold.begin(), c.x_threshold.end());
         expected.insert(expected.end(), {"W34=00", "W35=00", "W36=00", "W37=00"});

@@ -42,25 +42,31 @@ protected:
     sim::Max6675& converter = board.spi(1).attach<sim::Max6675>("THERMO", sim::pin("RB4"), sim::pin("RA1"));
 };
 
+// The model takes the data sheet's longest conversion, 0.22 s: a reader that leaves chip select
+// high for less, enough for a typical part (0.17 s), cuts every conversion short and reads the
+// power-up word for ever. The script can make the part a typical one.
 TEST_F(Max6675Model, AConversionFinishesOnlyAfterChipSelectHasBeenHighForItsWholeTime) {
     converter.set_celsius(100);
-    wait(0.16);
-    EXPECT_EQ(read_word(), 0x0000) << "no conversion finished since chip select went high";
-    wait(0.16);
-    EXPECT_EQ(read_word(), 0x0000) << "the read cut the conversion short";
+    for (int i = 0; i < 5; ++i) {
+        wait(0.2);
+        EXPECT_EQ(read_word(), 0x0000) << "read " << i << ": every conversion cut short";
+    }
     EXPECT_EQ(converter.conversions(), 0u);
-    wait(0.18);
+    wait(0.219);
+    EXPECT_EQ(read_word(), 0x0000) << "not done before 0.22 s";
+    wait(0.221);
     EXPECT_EQ(read_word(), 0x0C80);
     EXPECT_EQ(converter.conversions(), 1u);
     converter.set_celsius(200);
-    converter.set_conversion_seconds(0.22);
     EXPECT_EQ(read_word(), 0x0C80) << "the last result again";
-    wait(0.21);
-    EXPECT_EQ(read_word(), 0x0C80) << "a slow part is not done yet";
-    wait(0.23);
+    ASSERT_TRUE(converter.handle("typical", {}));
+    EXPECT_EQ(read_word(), 0x0C80) << "the typical time counts from the next chip-select rise";
+    wait(0.169);
+    EXPECT_EQ(read_word(), 0x0C80) << "a typical part is not done yet";
+    wait(0.171);
     EXPECT_EQ(read_word(), 0x1900);
     wait(1.0);
-    EXPECT_EQ(converter.conversions(), 6u) << "one after another while chip select stays high";
+    EXPECT_EQ(converter.conversions(), 7u) << "one after another while chip select stays high";
 }
 
 TEST_F(Max6675Model, TheWordHoldsQuarterDegreesFrom0To1023AndTheOpenThermocoupleBit) {
@@ -73,7 +79,7 @@ TEST_F(Max6675Model, TheWordHoldsQuarterDegreesFrom0To1023AndTheOpenThermocouple
     for (auto c : cases) {
         converter.set_celsius(c.celsius);
         converter.set_probe_open(c.open);
-        wait(0.2);
+        wait(0.23);
         EXPECT_EQ(read_word(), c.word) << c.celsius << " °C" << (c.open ? ", open" : "");
         EXPECT_EQ(sim::Max6675::word(c.celsius, c.open), c.word);
     }
@@ -87,7 +93,7 @@ TEST_F(Max6675Model, OnlyInMode3DoesTheWordArriveOneBitEarly) {
     } cases[] = {{0, 0x2580}, {1, 0x2580}, {2, 0x2580}, {3, 0x4B00}};
     for (auto c : cases) {
         open(c.mode);
-        wait(0.2);
+        wait(0.23);
         EXPECT_EQ(read_word(), c.word) << "mode " << int(c.mode);
     }
 }

@@ -25,7 +25,7 @@ protected:
     }
     void initialize() {
         MAX6675_initialize(39);
-        wait(0.2);  // the first conversion
+        wait(0.25);  // the first conversion, at most 0.22 s
         bus.clear_log();
         chip_select.clear();
     }
@@ -55,7 +55,7 @@ TEST_F(Max6675Test, InitialiseHoldsChipSelectHighAndOpensSpi1AsMasterInMode1) {
 TEST_F(Max6675Test, AReadIsOneSelectedFrameOfTwoBytesMostSignificantFirstThenA50MillisecondWait) {
     converter.set_celsius(12.5);
     MAX6675_initialize(39);
-    wait(0.2);
+    wait(0.25);
     bus.clear_log();
     chip_select.clear();
     const sim::Cycles before = chip.now();
@@ -113,7 +113,7 @@ TEST_F(Max6675Test, EachQueryReadsTheConverterAgain) {
         converter.set_probe_open(c.open);
         converter.set_fitted(!c.unplugged);
         board.pins().drive(sim::pin("RA1"), c.pulled_up ? sim::Drive::high : sim::Drive::none);
-        wait(0.2);  // a conversion
+        wait(0.25);  // a conversion
         bus.clear_log();
         const sim::Cycles before = chip.now();
         EXPECT_EQ(MAX6675_read_temperature(), c.degrees) << c.what;

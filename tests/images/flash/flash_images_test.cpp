@@ -11,6 +11,7 @@
 
 #include "sim/devices/char_lcd.h"
 #include "sim/image_run.h"
+#include "test_file.h"
 
 namespace {
 
@@ -64,13 +65,7 @@ private:
 class FlashRun : public ::testing::Test {
 protected:
     std::string path = temporary_file();
-    static std::string temporary_file() {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name();
-        for (char& ch : name)
-            if (ch == '/') ch = '_';
-        return ::testing::TempDir() + "flash_images_test_" + name + ".bin";
-    }
+    static std::string temporary_file() { return test_support::scratch_file("flash_images_test_", ".bin"); }
     void TearDown() override { std::remove(path.c_str()); }
 
     sim::ImageRun boot(const std::string& image, const std::string& time, std::vector<std::string> script = {}) {

@@ -1,5 +1,5 @@
 // The humidity sensor examples on their boards: the alarm programs' screens, the settings they
-// make on the chip, its interrupt pad and its pace; and what hdc2080_read_demo comes to on a
+// make on the chip, its interrupt pad and its pace; and hdc2080_read_demo's screen and pace on a
 // board whose display shares RB8 and RB9 with I2C1.
 #include <gtest/gtest.h>
 
@@ -115,19 +115,41 @@ TEST(Hdc2080AlarmDemos, WithoutTheChipShowZeroAndMinus40) {
 
 // ---- hdc2080_read_demo -------------------------------------------------------------------------
 
-// I2C1 holds RB8 and RB9, the display's R/W and RS lines, from HDC2080_initialize on: the first
-// display access after it is a read cycle, where the run stops. Up to there the program has
-// initialised the display (blank, on) and the HDC2080.
-TEST(Hdc2080ReadDemo, StopsAtTheFirstDisplayAccessOnceI2c1HoldsRb8AndRb9) {
-    const sim::ImageRun result = sim::run_image("hdc2080_read_demo", {.time = "2s", .script = {}});
-    const Shown shown{result, sim::LcdReport::from(result.text)};
-    EXPECT_EQ(shown.run.ended, "fault") << shown.run.text;
-    EXPECT_NE(shown.run.text.find("read cycle"), std::string::npos) << shown.run.text;
-    EXPECT_LT(shown.run.ran_seconds, 0.5);
-    for (int row = 1; row <= 3; ++row) EXPECT_EQ(shown.lcd.line(row), std::string(16, ' '));
-    EXPECT_EQ(report_field(shown.run, "i2c", "I2C1", "frames"), "9") << "reset, heater, two offsets, two resolutions";
-    EXPECT_EQ(report_field(shown.run, "i2c", "I2C1", "refused"), "0");
-    EXPECT_EQ(report_field(shown.run, "humidity", "HDC2080", "measurements"), "0") << "stopped before the first trigger";
+// I2C1 is on only while the program talks to the sensor; the display, on the same RB8 and RB9 as
+// its R/W and RS, is written with I2C1 off. Whole units, the fraction dropped toward zero (14-bit
+// results: 45 %RH reads 44.998).
+TEST(Hdc2080ReadDemo, ShowsTheReadingsAndTheIdentityOnTheBoardWhereI2c1SharesTheDisplaysPins) {
+    const struct {
+        std::vector<std::string> script;
+        const char *line1, *line2, *line3;
+    } cases[] = {
+        {{}, "Humidity: 44 %  ", "Temp. : 22\xC2\xB0" "C    ", "Device : HDC2080"},
+        {{"0ms HDC2080 celsius -3.7", "0ms HDC2080 humidity 45.9"}, "Humidity: 45 %  ", "Temp. : -3\xC2\xB0" "C    ",
+         "Device : HDC2080"},
+        {{"0ms HDC2080 celsius 85", "0ms HDC2080 humidity 95"}, "Humidity: 95 %  ", "Temp. : 85\xC2\xB0" "C    ",
+         "Device : HDC2080"},
+        // No chip answers: the identity reads 0, another than the HDC2080's.
+        {{"0ms I2C1 absent 0x40"}, "Humidity:  0 %  ", "Temp. : -40\xC2\xB0" "C   ", "Device : Unkown "},
+    };
+    for (const auto& c : cases) {
+        const Shown shown = run_with_screen("hdc2080_read_demo", "1.5s", c.script);
+        EXPECT_EQ(shown.lcd.line(1), c.line1) << shown.run.text;
+        EXPECT_EQ(shown.lcd.line(2), c.line2);
+        EXPECT_EQ(shown.lcd.line(3), c.line3);
+        EXPECT_EQ(shown.lcd.field("early"), "0");
+    }
+}
+
+// Each pass: I2C1 on, one trigger, 10 ms for the conversion, the humidity, the temperature and
+// the identity (eight frames), I2C1 off, the display, 500 ms. A change shows in the next pass.
+TEST(Hdc2080ReadDemo, TriggersOneMeasurementAPass) {
+    const Shown shown = run_with_screen("hdc2080_read_demo", "5s", {"0ms HDC2080 celsius 22.5", "3s HDC2080 celsius 30"});
+    const int measurements = std::stoi(report_field(shown.run, "humidity", "HDC2080", "measurements"));
+    EXPECT_NEAR(measurements, 5.0 / 0.64, 1.0) << "about 0.64 s a pass";
+    EXPECT_EQ(report_field(shown.run, "i2c", "I2C1", "frames"), std::to_string(9 + 8 * measurements))
+        << "the set-up's nine frames, then eight a pass";
+    EXPECT_EQ(report_field(shown.run, "humidity", "HDC2080", "meas"), "0x00") << "the trigger cleared at each end";
+    EXPECT_EQ(shown.lcd.line(2), "Temp. : 30\xC2\xB0" "C    ");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "fat_tools.h"
 #include "sim/image_run.h"
+#include "test_file.h"
 
 namespace {
 
@@ -162,11 +163,7 @@ void expect_stamps_follow_virtual_time(const sim::ImageRun& run, const Log& log,
 class Logger : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        card_path_ = ::testing::TempDir() + "logger_" + name + ".img";
+        card_path_ = test_support::scratch_file("logger_", ".img");
     }
     void TearDown() override { std::remove(card_path_.c_str()); }
 

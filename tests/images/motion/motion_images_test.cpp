@@ -69,13 +69,16 @@ TEST(GyroEventsDemo, TheLinesShowTheWholeRatesAtTheirMomentOfReading) {
     EXPECT_EQ(s.lcd.line(3), "dps_Z:   0 L.200");
 }
 
+// The temperature byte is relative, one count per degree from the part's zero (40 °C on this
+// board unless the script moves it): the display shows degrees from there.
 TEST(GyroIdTempDemo, ShowsTheTemperatureByteAndTheIdentity) {
     const struct {
         std::vector<std::string> script;
         const char *temperature, *device;
-    } cases[] = {{{"0ms GYRO celsius 25"}, "Temp.: 25°C     ", "Device : L3GD20H"},
-                 {{"0ms GYRO celsius 7.4"}, "Temp.:  7°C     ", "Device : L3GD20H"},
-                 {{"0ms GYRO celsius -5"}, "Temp.: -5°C     ", "Device : L3GD20H"},
+    } cases[] = {{{"0ms GYRO celsius 25"}, "Temp.: -15°C    ", "Device : L3GD20H"},
+                 {{"0ms GYRO celsius 47.4"}, "Temp.:  7°C     ", "Device : L3GD20H"},
+                 {{"0ms GYRO celsius -5"}, "Temp.: -45°C    ", "Device : L3GD20H"},
+                 {{"0ms GYRO celsius 25", "0ms GYRO zero 20"}, "Temp.:  5°C     ", "Device : L3GD20H"},
                  // The chip does not answer: both reads give 0.
                  {{"0ms I2C2 absent 0x6A"}, "Temp.:  0°C     ", "Device : Unkown  "}};
     for (const auto& c : cases) {
@@ -86,7 +89,7 @@ TEST(GyroIdTempDemo, ShowsTheTemperatureByteAndTheIdentity) {
 }
 
 TEST(GyroIdTempDemo, RefreshesEveryHalfSecond) {
-    const std::vector<std::string> script = {"0ms GYRO celsius 20", "1500ms GYRO celsius 30"};
+    const std::vector<std::string> script = {"0ms GYRO celsius 60", "1500ms GYRO celsius 70"};
     EXPECT_EQ(run("gyro_id_temp_demo", "1.6s", script).lcd.line(1), "Temp.: 20°C     ");
     EXPECT_EQ(run("gyro_id_temp_demo", "2.4s", script).lcd.line(1), "Temp.: 30°C     ");
 }
@@ -116,6 +119,17 @@ TEST(Adxl345ReadDemo, TheSleepBitWrittenEveryPassLeavesTheChipSamplingOnceASecon
     // 100 samples a second until the first pass ends, then one a second.
     EXPECT_LT(std::stoi(field(s.run, "accel", "ACCEL", "samples")), 60);
     EXPECT_EQ(s.lcd.line(2), "Z: -256         ") << "a change shows within a second and a pass";
+}
+
+// The pass's sleep-mode read refused (at 560 ms the second pass is writing Z, and the next frame
+// is that read): nothing is written back, so the chip goes on measuring and the next pass puts it
+// to sleep as before. Written back as 0x07, the byte would have cleared the measure bit for good.
+TEST(Adxl345ReadDemo, ARefusedReadOfThePowerControlLeavesTheChipMeasuring) {
+    const Screen s = run("adxl345_read_demo", "6s", {"0ms ACCEL g 0 0 1", "560ms I2C2 nack 2", "3000ms ACCEL g 0 0 -1"});
+    EXPECT_EQ(field(s.run, "i2c", "I2C2", "refused"), "1");
+    EXPECT_EQ(field(s.run, "accel", "ACCEL", "power_ctl"), "0x0F");
+    EXPECT_EQ(field(s.run, "accel", "ACCEL", "rate"), "1");
+    EXPECT_EQ(s.lcd.line(2), "Z: -256         ");
 }
 
 TEST(Hmc5883FieldDemo, ShowsTheThreeFieldsInMilligaussWithEveryDigitOnTheLine) {

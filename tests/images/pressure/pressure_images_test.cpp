@@ -20,14 +20,20 @@ struct Screen {
     const char *line1, *line2;
 };
 
+// The first pass (at 0.8 s the chip has measured once) and a later one show the same: each
+// pressure is compensated with the temperature of its own measurement, read before it.
 void expect_screens(const std::string& image, const std::vector<Screen>& cases) {
     for (const Screen& c : cases) {
-        // Past the second pass: the first pressure has the fine temperature 0.
-        const Shown shown = run_with_screen(image, "3s", {std::string("0ms BMP280 celsius ") + c.celsius, std::string("0ms BMP280 pascal ") + c.pascal});
-        EXPECT_EQ(shown.lcd.line(1), c.line1) << c.celsius << " °C " << c.pascal << " Pa";
-        EXPECT_EQ(shown.lcd.line(2), c.line2) << c.celsius << " °C " << c.pascal << " Pa";
-        EXPECT_EQ(shown.lcd.line(3), "Device : BMP280 ");
-        EXPECT_EQ(shown.lcd.field("early"), "0") << "a byte came while the controller was busy";
+        for (const char* time : {"0.8s", "3s"}) {
+            const Shown shown = run_with_screen(image, time, {std::string("0ms BMP280 celsius ") + c.celsius, std::string("0ms BMP280 pascal ") + c.pascal});
+            if (std::string(time) == "0.8s") {
+                EXPECT_EQ(report_field(shown.run, "pressure", "BMP280", "measurements"), "1") << image;
+            }
+            EXPECT_EQ(shown.lcd.line(1), c.line1) << c.celsius << " °C " << c.pascal << " Pa at " << time;
+            EXPECT_EQ(shown.lcd.line(2), c.line2) << c.celsius << " °C " << c.pascal << " Pa at " << time;
+            EXPECT_EQ(shown.lcd.line(3), "Device : BMP280 ") << time;
+            EXPECT_EQ(shown.lcd.field("early"), "0") << "a byte came while the controller was busy";
+        }
     }
 }
 

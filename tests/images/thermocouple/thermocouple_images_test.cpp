@@ -1,5 +1,6 @@
-// The thermocouple example on its board: the temperature or the error text, and three reads of
-// the converter in every pass.
+// The thermocouple example on its board, whose converter takes the data sheet's longest
+// conversion time (0.22 s): the temperature or the error text, a fresh conversion in every pass,
+// and three reads of the converter in every pass.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,16 +37,32 @@ TEST(ThermocoupleDemo, ShowsWholeDegreesOrAnErrorText) {
     }
 }
 
+// Each pass begins 0.22 s after the last chip-select rise, so its first read finds a finished
+// conversion: a new temperature shows in the next pass, on a slowest part as on a typical one.
+// (A pass that read again 0.15 s after the last chip-select rise would cut every conversion short
+// and show the power-up word, 0 degrees, for ever.)
+TEST(ThermocoupleDemo, EveryPassShowsAFreshConversion) {
+    for (const char* part : {"0ms THERMO celsius 25", "0ms THERMO typical"}) {
+        const sim::ImageRun first = run("0.8s", {part, "0ms THERMO celsius 300"});
+        ASSERT_EQ(field(first, "thermocouple", "THERMO", "reads"), "3") << "the first pass";
+        EXPECT_EQ(sim::LcdReport::from(first.text).line(1), "Temp.:  300°C   ") << part << ": the first pass";
+        const sim::ImageRun r = run("3s", {part, "0ms THERMO celsius 25", "2.2s THERMO celsius 40"});
+        EXPECT_EQ(sim::LcdReport::from(r.text).line(1), "Temp.:   40°C   ") << part << ": 0.8 s after the change";
+        const int reads = std::stoi(field(r, "thermocouple", "THERMO", "reads"));
+        EXPECT_GE(std::stoi(field(r, "thermocouple", "THERMO", "conversions")), reads / 3) << part << ": one a pass";
+    }
+}
+
 TEST(ThermocoupleDemo, ReadsTheConverterThreeTimesAPassAndTwiceWhenItDoesNotAnswer) {
     // Each pass writes 14 bytes to the display, whichever text it shows; each read is a frame of
-    // two bytes on SPI1. A pass: the 100 ms delay, 50 ms after each read, 4 ms a display byte.
+    // two bytes on SPI1. A pass: the 170 ms delay, 50 ms after each read, 4 ms a display byte.
     const sim::ImageRun start = run("0.3s", {});
     const int start_writes = std::stoi(field(start, "lcd", "LCD", "writes"));
     const struct {
         const char* action;
         int reads_per_pass;
         double seconds_per_pass;
-    } cases[] = {{"attach", 3, 0.306}, {"unplug", 2, 0.256}};
+    } cases[] = {{"attach", 3, 0.376}, {"unplug", 2, 0.326}};
     for (auto c : cases) {
         const sim::ImageRun r = run("10.3s", {std::string("0ms THERMO ") + c.action});
         const int passes = (std::stoi(field(r, "lcd", "LCD", "writes")) - start_writes) / 14;

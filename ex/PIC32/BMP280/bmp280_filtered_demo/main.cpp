@@ -1,7 +1,7 @@
 // Shows the pressure in Pa and the temperature in hundredths of a degree that a BMP280 at 0x76
 // measures by itself (normal mode: x16 oversampling, IIR filter 16, 1 s standby) on lines 1 and 2
-// of the ST7036, and on line 3 whether the chip gives its identity, twice a second. The pressure
-// is read before the temperature, so it is compensated with the previous pass's temperature.
+// of the ST7036, and on line 3 whether the chip gives its identity, twice a second. The
+// temperature is read first: the pressure is compensated with its fine temperature.
 // Below 0 °C the temperature shows as -6.33, with one sign.
 #include "bmp280.h"
 #include "lcd.h"
@@ -40,17 +40,17 @@ int main(void) {
     for (;;) {
         while (BMP280_is_conversion_running(0x76)) {
         }
+        BMP280_get_temperature(0x76, &temperature);
+        BMP280_get_pressure(0x76, &pressure);
         // Six digits in two parts: LCD_write_integer takes a signed 16-bit value.
         LCD_goto_line(1);
         LCD_write_message("P: ");
-        BMP280_get_pressure(0x76, &pressure);
         upper = static_cast<__s_int16>(static_cast<__s_int32>(pressure) / 10000);
         LCD_write_integer(upper, 2, 1);
         LCD_write_integer(static_cast<__s_int16>(pressure - static_cast<__u_int32>(upper * 10000)), 4, 0);
         LCD_write_message(" Pa");
         LCD_goto_line(2);
         LCD_write_message("T: ");
-        BMP280_get_temperature(0x76, &temperature);
         write_hundredths(static_cast<__s_int16>(temperature));
         LCD_write_message(" ");
         LCD_write_char(0xDF);

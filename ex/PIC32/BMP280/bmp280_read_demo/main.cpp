@@ -1,8 +1,7 @@
 // Shows the pressure in whole kPa and the temperature in whole degrees of a BMP280 at 0x76 on
 // lines 1 and 2 of the ST7036, and on line 3 whether the chip gives its identity, twice a
 // second: one forced measurement (x8 oversampling, as BMP280_initialize sets) per pass. The
-// pressure is read before the temperature, so it is compensated with the previous pass's
-// temperature.
+// temperature is read first: the pressure is compensated with its fine temperature.
 #include "bmp280.h"
 #include "lcd.h"
 #include "norvo_delay.h"
@@ -20,14 +19,14 @@ int main(void) {
         BMP280_trigger_new_measure(0x76);
         while (BMP280_is_conversion_running(0x76)) {
         }
+        BMP280_get_temperature(0x76, &temperature);
+        BMP280_get_pressure(0x76, &pressure);
         LCD_goto_line(1);
         LCD_write_message("P: ");
-        BMP280_get_pressure(0x76, &pressure);
         LCD_write_integer(static_cast<__s_int16>(static_cast<__s_int32>(pressure) / 1000), 3, 1);
         LCD_write_message(" kPa");
         LCD_goto_line(2);
         LCD_write_message("T: ");
-        BMP280_get_temperature(0x76, &temperature);
         LCD_write_integer(static_cast<__s_int16>(static_cast<__s_int16>(temperature) / 100), 2, 1);
         LCD_write_message(" ");
         LCD_write_char(0xDF);

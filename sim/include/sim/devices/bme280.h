@@ -1,8 +1,8 @@
 // The Bosch BME280 pressure, temperature and humidity sensor on I2C (0x76 or 0x77): the BMP280
-// model (bmp280.h) with chip id 0x60, the humidity trimming words (0xA1, 0xE1..0xE7 in NVM),
-// ctrl_hum (0xF2), which the chip takes only at the next write of ctrl_meas, the humidity
-// measurement (16 bits, no filter; 0x8000 when skipped) in the measurement time, and standby
-// codes 6 and 7 of 10 ms and 20 ms.
+// model (bmp280.h) with chip id 0x60, the humidity trimming words (0xA1, 0xE1..0xE7 in NVM,
+// copied with the others after power-on and reset), ctrl_hum (0xF2), which the chip takes only
+// at the next write of ctrl_meas, the humidity measurement (16 bits, no filter; 0x8000 when
+// skipped) in the measurement time, and standby codes 6 and 7 of 10 ms and 20 ms.
 //
 //   auto& sensor = board.i2c(1).attach<sim::Bme280>();
 //   sensor.set_humidity(45.0);   // %RH, encoded through the data sheet's humidity compensation
@@ -46,6 +46,7 @@ protected:
     void measure_extra(double t_fine) override;
     void reset_extra() override;
     void apply_ctrl_meas() override;
+    void write_nvm_image() override;
 
 private:
     void write_humidity_trimming();

@@ -14,8 +14,14 @@
 // words the chip holds, so a driver that compensates correctly reads back what the test set;
 // set_raw feeds raw values instead. Results go into the data registers one by one at the end of a
 // measurement: separate single-register reads can straddle an update, as on the chip (only burst
-// reads are shadowed). Not modelled: im_update, the start-up time, SPI, and the data sheet's
-// "writes to config in normal mode may be ignored".
+// reads are shadowed).
+//
+// After power-on and after the soft reset the chip copies its trimming words from NVM into their
+// registers for its start-up time (2 ms): status.im_update (bit 0) reads 1 meanwhile and the
+// trimming registers read 0x00 until the copy ends (the data sheet gives no value for them then;
+// the reset clears them and the copy fills them at its end, so a driver that reads them early gets
+// zeros, the least useful words). Not modelled: the short copy before each conversion, SPI, and
+// the data sheet's "writes to config in normal mode may be ignored".
 //
 // Report line:
 //   pressure <name> address 0x76 id 0x58 mode sleep|forced|normal osrs_t x8 osrs_p x8 filter 16
@@ -27,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/devices/device_timer.h"
 #include "sim/devices/register_map.h"
 
 namespace sim {
@@ -45,6 +52,10 @@ public:
     };
     void set_trimming(const Trimming& trimming);
     const Trimming& trimming() const { return trimming_; }
+    // The NVM copy after power-on and reset: 2 ms, the data sheet's start-up time, unless a test
+    // makes it longer (it takes effect from the next reset).
+    bool copying_nvm() const { return nvm_copy_.pending(); }
+    void set_start_up_seconds(double seconds) { start_up_seconds_ = seconds; }
 
     void set_temperature(double celsius);
     void set_pressure(double pascal);
@@ -76,11 +87,14 @@ protected:
     virtual void measure_extra(double t_fine) { (void)t_fine; }
     virtual void reset_extra() {}
     virtual void apply_ctrl_meas() {}  // a write of ctrl_meas
+    virtual void write_nvm_image();    // the trimming words into their registers
     static int oversampling_factor(unsigned code);  // 0 skipped, 1 to 16
     void report_fields(std::ostream& out, const char* kind) const;
 
 private:
     void write_trimming();
+    void start_nvm_copy();
+    void end_nvm_copy();
     void start_measurement();
     void end_measurement();
     void soft_reset();
@@ -92,6 +106,8 @@ private:
     std::optional<double> filter_t_, filter_p_;
     Scheduler::Id pending_end_ = 0, pending_start_ = 0;
     std::size_t measurements_ = 0;
+    double start_up_seconds_ = 0.002;
+    DeviceTimer nvm_copy_{board_.chip(), [this] { end_nvm_copy(); }};
 };
 
 }  // namespace sim

@@ -4,10 +4,14 @@
 // configured full scale, and runs interrupt generator 1 (thresholds, duration, AND/OR
 // combination, latch) on every sample, shown on its INT1 output.
 //
+// The temperature output is relative: it falls one count per °C from 0 at a zero that differs
+// from part to part and that the data sheet does not give. The model's zero is 40 °C unless a
+// test or the script sets another, so a reading taken for degrees Celsius is off.
+//
 // Report lines:
-//   gyro <name> address 0x6A dps <x> <y> <z> celsius <t> ctrl1 0x0F ctrl4 0x00 rate <Hz> samples <n>
+//   gyro <name> address 0x6A dps <x> <y> <z> celsius <t> zero <t> ctrl1 0x0F ctrl4 0x00 rate <Hz> samples <n>
 //   gyro <name> int1 <high|low> <cycle> <seconds>   (its level at power-on, then every change)
-// Script: "dps <x> <y> <z>", "celsius <t>".
+// Script: "dps <x> <y> <z>", "celsius <t>", "zero <t>" (the temperature that reads 0).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,6 +28,7 @@ public:
 
     void set_rates(double x_dps, double y_dps, double z_dps);
     void set_celsius(double celsius) { celsius_ = celsius; }
+    void set_temperature_zero(double celsius) { temperature_zero_ = celsius; }
     // Samples a second, 0 while powered down or asleep (no axis on).
     double output_data_rate() const;
     double sensitivity_mdps() const;  // of the full scale in CTRL4
@@ -53,6 +58,7 @@ private:
 
     double rates_[3] = {0, 0, 0};
     double celsius_ = 25.0;
+    double temperature_zero_ = 40.0;
     DeviceTimer next_sample_{board_.chip(), [this] { sample(); }};
     std::uint64_t samples_ = 0;
     // Interrupt generator 1.
