@@ -117,8 +117,13 @@ public:
             << lost_ << "\n";
     }
 
-    int lose_next = 0;  // packets still to lose
-    std::size_t lost_ = 0;
+    // The loss a script asked for: true when a new packet is to be lost.
+    bool take_loss() {
+        if (lose_next_ == 0) return false;
+        --lose_next_;
+        return true;
+    }
+    void count_loss() { ++lost_; }
 
 private:
     void sync();
@@ -128,13 +133,14 @@ private:
     std::vector<std::pair<std::string, Endpoint*>> routes_;
     std::vector<Endpoint*> endpoints_;
     std::string out_;
-    std::size_t rounds_ = 0, sent_ = 0, received_ = 0;
+    std::size_t rounds_ = 0, sent_ = 0, received_ = 0, lost_ = 0;
+    int lose_next_ = 0;  // packets still to lose
     bool finished_ = false;
 };
 
 bool Link::handle(const std::string& action, const std::vector<std::string>& args) {
     if (action != "lose" || args.size() != 1) return false;
-    lose_next += std::stoi(args[0]);
+    lose_next_ += std::stoi(args[0]);
     return true;
 }
 
@@ -192,8 +198,7 @@ public:
 
     bool transmit(const RadioFrame& frame) override {
         const bool retransmission = losing_ && frame.pid == lost_pid_ && frame.payload == lost_payload_;
-        if (!retransmission && link_.lose_next > 0) {
-            --link_.lose_next;
+        if (!retransmission && link_.take_loss()) {
             losing_ = true;
             lost_pid_ = frame.pid;
             lost_payload_ = frame.payload;
@@ -201,7 +206,7 @@ public:
             losing_ = false;
         }
         if (losing_) {
-            ++link_.lost_;
+            link_.count_loss();
             return false;
         }
         last_at_ = frame.at;
