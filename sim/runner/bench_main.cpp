@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "../bench/channel.h"
+#include "sim/bench_lockstep.h"
 #include "sim/bench.h"
 #include "sim/process.h"
 
@@ -48,8 +49,6 @@ using sim::bench::LineChannel;
 using sim::bench::never;
 using sim::bench::Ps;
 using sim::bench::ps_text;
-
-Ps add(Ps a, Ps b) { return a == never || b == never || a > never - b ? never : a + b; }
 
 struct Wire {
     std::string name;  // "i2c1", "spi1" ...
@@ -292,28 +291,22 @@ std::size_t route(Bench& bench) {
 // The grants: see the top of the file.
 void grant(Bench& bench) {
     const std::size_t n = bench.boards.size();
-    std::vector<Ps> earliest(n, never);
+    std::vector<sim::bench::Standing> standing(n);
+    std::vector<std::vector<bool>> links(n, std::vector<bool>(n));
     for (std::size_t i = 0; i < n; ++i) {
         Board& b = bench.boards[i];
-        if (!b.alive) continue;
         // Answers to messages it has run past are in its outbox already.
         std::erase_if(b.owed, [&](const std::pair<Ps, Ps>& o) { return o.first < b.now; });
-        earliest[i] = b.out;
-        for (const auto& o : b.owed) earliest[i] = std::min(earliest[i], o.second);
+        standing[i] = {b.alive, b.out, b.lead, never};
+        for (const auto& o : b.owed) standing[i].owed = std::min(standing[i].owed, o.second);
+        for (std::size_t j = 0; j < n; ++j) links[i][j] = joined(bench, i, j);
     }
-    for (std::size_t pass = 0; pass < n; ++pass)
-        for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t j = 0; j < n; ++j)
-                if (bench.boards[i].alive && bench.boards[j].alive && joined(bench, i, j))
-                    earliest[i] = std::min(earliest[i], add(earliest[j], bench.boards[j].lead));
+    const std::vector<Ps> g = sim::bench::grants(standing, links);
     for (std::size_t i = 0; i < n; ++i) {
         Board& b = bench.boards[i];
         if (!b.alive) continue;
-        Ps g = never;
-        for (std::size_t j = 0; j < n; ++j)
-            if (bench.boards[j].alive && joined(bench, i, j)) g = std::min(g, earliest[j]);
-        b.granted = std::max(b.granted, g);
-        b.channel->send(b.inbox + "g " + ps_text(g) + "\n");
+        b.granted = std::max(b.granted, g[i]);
+        b.channel->send(b.inbox + "g " + ps_text(g[i]) + "\n");
         b.inbox.clear();
     }
 }
