@@ -113,7 +113,7 @@ norvo_image(ds1337_clock_demo DIR DS1337/ds1337_clock_demo    PART PIC32MX220F03
 norvo_image(hmc5883_field_demo DIR HMC5883/hmc5883_field_demo PART PIC32MX220F032B WORDS C CLOCK 20
   MODULES ${CORE_MODULES} pic_32_bits_module_i2c lcd_st7036 hmc5883
   SETTINGS TEXT_EDITION_INTEGER I2C_FIXED_DIVIDER=96 LCD_EDITION_BASIC)
-norvo_image(radio_rx_debug_demo DIR NRF24L01/radio_rx_debug_demo PART PIC32MX150F128D WORDS A CLOCK 20
+norvo_image(radio_rx_debug_demo DIR NRF24L01/radio_rx_debug_demo PART PIC32MX150F128D WORDS A CLOCK 32
   MODULES ${CORE_MODULES} pic_32_bits_module_spi pic_32_bits_module_uart nrf24l01
   SETTINGS TEXT_EDITION_FULL SPI_READ_FILLER=0x00 UART_CODE_TABLE_MHZ=32 UART_PIN_MAP=1)
 norvo_image(tmp1075_read_demo DIR TMP1075/tmp1075_read_demo   PART PIC32MX220F032B WORDS C CLOCK 20

@@ -17,8 +17,8 @@ typedef struct {
     __u_int8 valid;        // not used by the driver
 } NRF24L01_packet;
 
-// Pins, SPI1, both FIFOs flushed, packet format, channel, power and data rate. The chip is left
-// powered down with CE low.
+// Pins, SPI1, the wait for the chip's 100 ms power-on reset, both FIFOs flushed, packet format,
+// channel, power and data rate. The chip is left powered down with CE low.
 void NRF24L01_initialize(__u_int8 TX_channel, __u_int8 RF_power, __u_int8 bit_rate);
 void NRF24L01_set_power_mode(__u_int8 status);  // 0: CE high; 16: CE low; others: nothing
 // CSN low, command, payload[0] .. payload[size - 1], CSN high.

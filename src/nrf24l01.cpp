@@ -33,6 +33,8 @@ constexpr __u_int32 CE = sfr::bit(10);   // RA10
 constexpr __u_int32 IRQ = sfr::bit(6);   // RC6
 
 constexpr __u_int8 SPI_MODE = 0, SPI_DIVISOR = 158;
+// The chip takes no command until its power-on reset has ended, 100 ms after power-up.
+constexpr __u_int16 POWER_ON_RESET_MS = 100;
 
 inline void select() { sfr::PORT_A.LAT.clr(CSN); }
 inline void deselect() { sfr::PORT_A.LAT.set(CSN); }
@@ -88,6 +90,7 @@ void NRF24L01_initialize(__u_int8 TX_channel, __u_int8 RF_power, __u_int8 bit_ra
     SPI1_mode(SPI_MODE);
     SPI1_baudrate(SPI_DIVISOR);
     SPI1_open(1);
+    delay_ms(POWER_ON_RESET_MS);
     NRF24L01_set_power_mode(0);
     delay_ms(2);
     NRF24L01_flush_buffer(1);

@@ -17,18 +17,21 @@ void PCF8574_initialize(__u_int16 baud_rate_KHz) {
     I2C2_baud_rate(baud_rate_KHz);
 }
 
-// A refused byte returns at once without a STOP; the next transaction's START serves as a
-// repeated START.
+// A refused byte ends the transfer with a STOP before -1 is returned, so the bus is released for
+// the next transaction's START. A collision at START leaves no frame to end: the module has
+// already let go of the bus.
 __s_int8 PCF8574_write_data(__u_int8 device_address, __u_int8 data) {
     if (!i2c2_steps::start()) return pcf8574::failed;
-    if (!i2c2_steps::send(pcf8574::address_byte(device_address))) return pcf8574::failed;
-    if (!i2c2_steps::send(data)) return pcf8574::failed;
-    return i2c2_steps::stop() ? pcf8574::ok : pcf8574::failed;
+    const bool sent = i2c2_steps::send(pcf8574::address_byte(device_address)) && i2c2_steps::send(data);
+    return i2c2_steps::stop() && sent ? pcf8574::ok : pcf8574::failed;
 }
 
 __s_int8 PCF8574_read_data(__u_int8 device_address, __u_int8* data) {
     if (!i2c2_steps::start()) return pcf8574::failed;
-    if (!i2c2_steps::send(static_cast<__u_int8>(pcf8574::address_byte(device_address) + 1))) return pcf8574::failed;
+    if (!i2c2_steps::send(static_cast<__u_int8>(pcf8574::address_byte(device_address) + 1))) {
+        i2c2_steps::stop();
+        return pcf8574::failed;
+    }
     const __u_int8 levels = i2c2_steps::receive_last();
     if (!i2c2_steps::stop()) return pcf8574::failed;
     *data = levels;

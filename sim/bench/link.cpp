@@ -269,7 +269,11 @@ public:
         : I2cDevice(board, std::move(name), 0), link_(link), wire_(std::move(wire)), module_(module) {}
 
     bool answers_to(std::uint8_t) const override { return true; }  // the other board decides
-    void start() override { link_.emit(link_.now(), never, wire_ + " start"); }
+    void start() override {
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%.3f", module_.scl_hz());
+        link_.emit(link_.now(), never, wire_ + " start " + rate);
+    }
     void stop() override { link_.emit(link_.now(), never, wire_ + " stop"); }
     void eight_bits(std::uint8_t byte, Cycles half_bit) override {
         answer_ = false;
@@ -305,7 +309,7 @@ public:
     void take(const Fields& f, Ps reply_at) override {
         const std::string& what = f.at(0);
         if (what == "start") {
-            bus_.start(this);
+            bus_.start(this, std::stod(f.at(1)));  // at the master's SCL rate
         } else if (what == "stop") {
             bus_.stop(this);
         } else if (what == "byte") {

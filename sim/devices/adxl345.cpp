@@ -62,6 +62,7 @@ const std::vector<RegisterSpec> register_map = {
 
 Adxl345::Adxl345(Board& board, std::string name, std::uint8_t address)
     : I2cByteRegisterDevice(board, std::move(name), address, register_map, Increment::always, FIFO_STATUS) {
+    set_max_scl_hz(400e3);  // standard and fast mode
     if (address != 0x53 && address != 0x1D) throw std::invalid_argument("the ADXL345 answers at 0x53 or 0x1D");
     at(BW_RATE).on_write = [this](std::uint32_t, std::uint32_t) { rate_changed(); };
     at(POWER_CTL).on_write = [this](std::uint32_t, std::uint32_t) { rate_changed(); };

@@ -69,6 +69,7 @@ Bmp280::Bmp280(Board& board, std::string name, std::uint8_t address) : Bmp280(bo
 
 Bmp280::Bmp280(Board& board, std::string name, std::uint8_t address, std::vector<RegisterSpec> extra, std::uint8_t id)
     : I2cMappedDevice(board, std::move(name), address, register_map(std::move(extra), id)) {
+    set_max_scl_hz(400e3);  // fast mode: faster needs the high-speed master code, which no driver sends
     if (address != 0x76 && address != 0x77) throw std::invalid_argument("the BMP280 and BME280 answer at 0x76 or 0x77");
     start_nvm_copy();  // from power-on
     at(RESET).on_write = [this](std::uint32_t, std::uint32_t value) {

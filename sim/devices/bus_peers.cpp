@@ -26,7 +26,9 @@ std::vector<std::uint8_t> hex_bytes(const std::vector<std::string>& args) {
 // ---- I2C ---------------------------------------------------------------------------------------
 
 I2cSlaveRecorder::I2cSlaveRecorder(Board& board, std::string name, std::uint8_t address, std::uint8_t reply)
-    : I2cDevice(board, std::move(name), address), reply_(reply) {}
+    : I2cDevice(board, std::move(name), address), reply_(reply) {
+    set_max_scl_hz(1e6);  // the PIC32's I2C module as slave
+}
 
 bool I2cSlaveRecorder::addressed(std::uint8_t address, bool read) {
     frame_.assign(1, static_cast<std::uint8_t>((address << 1) | (read ? 1u : 0u)));
@@ -89,7 +91,7 @@ void I2cMasterPeer::next_frame() {
     queue_.pop_front();
     sent_.push_back(std::move(frame));
     board_.at(board_.chip().now() + 2 * half_bit_, [this] {
-        if (!bus_.start(this)) {
+        if (!bus_.start(this, board_.chip().crystal_hz() / (2.0 * static_cast<double>(half_bit_)))) {
             sent_.back().collided = true;
             active_ = false;
             next_frame();

@@ -52,6 +52,7 @@ const std::vector<RegisterSpec> register_map = {
 
 Ds1337::Ds1337(Board& board, std::string name)
     : I2cMappedDevice(board, std::move(name), bus_address, register_map), beat_(board.chip(), [this] { second(); }) {
+    set_max_scl_hz(400e3);  // fast mode
     // A seconds write resets the countdown chain: the next second comes 1 s later.
     at(SECONDS).on_write = [this](std::uint32_t, std::uint32_t) {
         if (beat_.running()) beat_.start();

@@ -11,6 +11,7 @@ namespace sim {
 Eeprom24xx::Eeprom24xx(Board& board, std::string name, std::uint8_t address_pins, Geometry geometry)
     : I2cDevice(board, std::move(name), static_cast<std::uint8_t>(0x50 | (address_pins & 7))), geometry_(geometry),
       memory_(geometry.size, 0xFF) {
+    set_max_scl_hz(400e3);  // fast mode for the 24LC parts at 2.5 V and more
     const auto power_of_two = [](std::size_t n) { return n != 0 && (n & (n - 1)) == 0; };
     if (!power_of_two(geometry.size) || !power_of_two(geometry.page) || geometry.page > geometry.size)
         throw std::invalid_argument("an EEPROM's size and page are powers of two, the page within the size");

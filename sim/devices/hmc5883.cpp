@@ -51,6 +51,7 @@ const std::vector<RegisterSpec> register_map = {
 Hmc5883::Hmc5883(Board& board, std::string name)
     : I2cByteRegisterDevice(board, std::move(name), 0x1E, register_map, Increment::always, IDENTIFICATION_C),
       ready_again_(board.chip(), [this] { at(STATUS).hw_set(READY); }) {
+    set_max_scl_hz(400e3);  // standard and fast mode
     // After power-on or a write of the mode or configuration A register, continuous mode places
     // its first data after two output periods and then one every period.
     at(CRA).on_write = [this](std::uint32_t, std::uint32_t) {

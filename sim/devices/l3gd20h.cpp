@@ -75,6 +75,7 @@ const std::vector<RegisterSpec> register_map = {
 
 L3gd20h::L3gd20h(Board& board, std::string name, std::uint8_t address)
     : I2cByteRegisterDevice(board, std::move(name), address, register_map, Increment::with_bit_7, LOW_ODR) {
+    set_max_scl_hz(400e3);  // fast mode
     if (address != 0x6A && address != 0x6B) throw std::invalid_argument("the L3GD20H answers at 0x6A or 0x6B");
     int1_trace_.push_back({board.chip().now(), false});
     at(CTRL1).on_write = [this](std::uint32_t, std::uint32_t) { restart_sampling(); };

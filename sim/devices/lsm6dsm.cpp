@@ -88,6 +88,7 @@ std::int16_t saturate(double counts) {
 
 Lsm6dsm::Lsm6dsm(Board& board, std::string name, std::uint8_t address)
     : I2cMappedDevice(board, std::move(name), address, register_map()) {
+    set_max_scl_hz(400e3);  // fast mode
     if (address != 0x6A && address != 0x6B) throw std::invalid_argument("the LSM6DSM answers at 0x6A or 0x6B");
     input_[accelerometer].value[2] = 1.0;  // flat on the table
     input_[thermometer].value[0] = 25.0;

@@ -33,6 +33,7 @@ Mcp23008::Mcp23008(Board& board, std::string name, std::uint8_t address_pins)
           {"GPIO",     0x00,  0xFF,     OLAT,       [this] { return take_interrupt(port_value()); }, nullptr},
           {"OLAT",     0x00,  0xFF,     OLAT,       nullptr,               [this] { drive_pins(); }},
       }} {
+    set_max_scl_hz(400e3);  // fast mode: 1.7 MHz needs the high-speed master code, which no driver sends
     for (int i = 0; i < registers; ++i) value_[i] = map_[i].reset;
     drive_pins();
     pins_.on_change([this](int bit, bool level, Cycles) { pin_changed(bit, level); });

@@ -68,6 +68,7 @@ std::vector<RegisterSpec> register_map() {
 
 Mcp7940::Mcp7940(Board& board, std::string name)
     : I2cMappedDevice(board, std::move(name), bus_address, register_map()), beat_(board.chip(), [this] { second(); }) {
+    set_max_scl_hz(400e3);  // fast mode at 2.5 V and more
     at(RTCSEC).on_write = [this](std::uint32_t old_value, std::uint32_t value) {
         if (!((old_value ^ value) & ST)) return;
         if (value & ST)

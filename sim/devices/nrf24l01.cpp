@@ -95,6 +95,7 @@ Nrf24l01::Nrf24l01(Board& board, std::string name, Pin csn, Pin ce, Pin irq)
     long_addresses_ = {ADDR_P0_RESET, ADDR_P1_RESET, TX_ADDR_RESET};
     ce_ = board.pins().level(ce);
     board.pins().on_change(ce, [this](bool level, Cycles) { ce_changed(level); });
+    reset_ends_ = board.chip().now() + cycles_of(power_on_reset_seconds);
     update_irq();
 }
 
@@ -114,6 +115,13 @@ const char* Nrf24l01::to_string(Mode mode) {
 
 Register& Nrf24l01::r(std::uint8_t address) { return *regs_[address]; }
 const Register& Nrf24l01::r(std::uint8_t address) const { return *regs_[address]; }
+
+const char* Nrf24l01::register_name(std::uint8_t address) const {
+    if (address == RX_ADDR_P0) return "RX_ADDR_P0";
+    if (address == RX_ADDR_P1) return "RX_ADDR_P1";
+    if (address == TX_ADDR) return "TX_ADDR";
+    return address < regs_.size() && regs_[address] ? r(address).spec().name : "reserved";
+}
 
 bool Nrf24l01::is_address_register(std::uint8_t address) const {
     return address == RX_ADDR_P0 || address == RX_ADDR_P1 || address == TX_ADDR;
@@ -165,7 +173,15 @@ std::uint8_t Nrf24l01::exchange(std::uint8_t mosi, const SpiClock& clock) {
     // The chip takes SPI mode 0 only (data sampled on the rising edge of an idle-low clock).
     if (clock.mode() != 0) board_.chip().fault(name() + ": SPI mode " + std::to_string(clock.mode()) + ", the chip needs mode 0");
     if (clock.hz > MAX_SCK) board_.chip().fault(name() + ": SCK above 8 MHz");
+    // In its power-on reset the chip takes no command and leaves MISO undriven (read as 0).
+    if (!deaf_ && in_reset()) deaf_ = true;
+    if (deaf_) {
+        if (!command_) ++commands_ignored_;
+        command_ = mosi;
+        return 0x00;
+    }
     if (!command_) {
+        if (!first_command_) first_command_ = board_.chip().now();
         command_ = mosi;
         return status();  // STATUS shifts out while the command shifts in
     }
@@ -181,20 +197,26 @@ std::uint8_t Nrf24l01::exchange(std::uint8_t mosi, const SpiClock& clock) {
 void Nrf24l01::select() {
     command_.reset();
     data_.clear();
+    deaf_ = in_reset();
 }
 
 // A command takes effect when CSN rises; one cut short after its command byte does nothing.
 void Nrf24l01::deselect() {
-    if (command_) command_done();
+    if (command_ && !deaf_) command_done();
     command_.reset();
     data_.clear();
+    deaf_ = false;
 }
+
+bool Nrf24l01::in_reset() const { return board_.chip().now() < reset_ends_; }
 
 void Nrf24l01::command_done() {
     const std::uint8_t command = *command_;
     if (command < 0x20) return;
     if (command < 0x40) {
-        if (!data_.empty()) write_register(command & 0x1F, data_);
+        if (data_.empty()) return;
+        check_write_mode(command & 0x1F, data_);
+        write_register(command & 0x1F, data_);
         return;
     }
     switch (command) {
@@ -227,6 +249,38 @@ void Nrf24l01::command_done() {
             ++unknown_commands_;
     }
     update_irq();
+}
+
+// W_REGISTER is for power-down and standby. Elsewhere (RX, TX and their settling) every write is
+// counted; clearing STATUS flags (the datasheet's own way of handling a packet in RX), rewriting a
+// value unchanged, the interrupt masks and powering down are harmless there. Any other change
+// reconfigures the radio path while it is in use, which the chip does not support.
+void Nrf24l01::check_write_mode(std::uint8_t address, const std::vector<std::uint8_t>& data) {
+    switch (mode_) {
+        case Mode::power_down:
+        case Mode::start_up:  // the oscillator starting: the registers are as in power-down
+        case Mode::standby_1:
+        case Mode::standby_2: return;
+        default: break;
+    }
+    ++writes_outside_standby_;
+    ++writes_outside_standby_at_[address];
+    if (address == STATUS) return;
+    bool changes = false;
+    if (is_address_register(address)) {
+        const std::array<std::uint8_t, 5> now = address_register(address);
+        for (std::size_t i = 0; i < data.size() && i < now.size(); ++i) changes = changes || data[i] != now[i];
+    } else {
+        if (address >= regs_.size() || !regs_[address]) return;  // reserved
+        const Register& reg = r(address);
+        const std::uint32_t written = (reg.value() & ~reg.spec().writable) | (data[0] & reg.spec().writable);
+        std::uint32_t changed = reg.value() ^ written;
+        if (address == CONFIG) changed = (written & PWR_UP) ? changed & ~MASK_IRQS : 0;
+        changes = changed != 0;
+    }
+    if (changes)
+        board_.chip().fault(name() + ": W_REGISTER changes " + register_name(address) + " in " + to_string(mode_) +
+                            " mode; the chip takes register writes in power-down and standby only");
 }
 
 void Nrf24l01::write_register(std::uint8_t address, const std::vector<std::uint8_t>& data) {
@@ -320,6 +374,7 @@ void Nrf24l01::settle() {
             mode_event_ = 0;
             mode_ = Mode::rx;
             rx_since_ = board_.chip().now();
+            if (!first_rx_) first_rx_ = board_.chip().now();
         });
         return;
     }
@@ -371,7 +426,7 @@ void Nrf24l01::attempt() {
     }
     const double ack_due = frame.seconds() + SETTLE + ack_seconds(frame);
     tx_after(attempt_at_ + cycles_of(ack_due), [this, frame] {
-        if (ack_heard_ && std::equal(frame.address.begin(), frame.address.end(), long_addresses_[0].begin())) {
+        if (ack_heard_ && r(EN_RXADDR).test(0x01) && std::equal(frame.address.begin(), frame.address.end(), long_addresses_[0].begin())) {
             attempt_done(true);
             return;
         }
@@ -489,6 +544,16 @@ void Nrf24l01::report(std::ostream& out) const {
     out << "nrf24l01 " << name() << " counts frames-sent " << frames_sent_ << " received " << received_.size()
         << " refused " << refused_ << " duplicates " << duplicates_ << " cancelled " << cancelled_ << " unknown-commands "
         << unknown_commands_ << " tx-fifo " << tx_fifo_.size() << " rx-fifo " << rx_fifo_.size() << "\n";
+    auto at = [this](const std::optional<Cycles>& when) { return when ? seconds_text(board_.chip(), *when) : std::string("-"); };
+    out << "nrf24l01 " << name() << " start-up reset-ends " << seconds_text(board_.chip(), reset_ends_)
+        << " commands-ignored " << commands_ignored_ << " first-command " << at(first_command_) << " first-rx "
+        << at(first_rx_) << "\n";
+    out << "nrf24l01 " << name() << " writes-outside-standby " << writes_outside_standby_;
+    for (std::size_t a = 0; a < writes_outside_standby_at_.size(); ++a) {
+        if (!writes_outside_standby_at_[a]) continue;
+        out << ' ' << register_name(static_cast<std::uint8_t>(a)) << ' ' << writes_outside_standby_at_[a];
+    }
+    out << "\n";
 }
 
 // ---- The peer at the far end of the air --------------------------------------------------------

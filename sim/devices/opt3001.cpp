@@ -43,6 +43,7 @@ const std::vector<RegisterSpec> register_map = {
 
 Opt3001::Opt3001(Board& board, std::string name, std::uint8_t address)
     : I2cWordRegisterDevice(board, std::move(name), address, register_map) {
+    set_max_scl_hz(400e3);  // fast mode: faster needs the high-speed master code, which no driver sends
     if (address < 0x44 || address > 0x47) throw std::invalid_argument("the OPT3001 answers at 0x44 to 0x47");
     Register& config = at(CONFIGURATION);
     // CRF is cleared by reading the configuration, and by writing it with a mode other than shut

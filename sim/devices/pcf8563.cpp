@@ -52,6 +52,7 @@ const std::vector<RegisterSpec> register_map = {
 
 Pcf8563::Pcf8563(Board& board, std::string name)
     : I2cMappedDevice(board, std::move(name), bus_address, register_map), beat_(board.chip(), [this] { second(); }) {
+    set_max_scl_hz(400e3);  // fast mode
     // The unused bits of the time and alarm registers read as 1.
     for (std::uint8_t a = VL_SECONDS; a <= WEEKDAY_ALARM; ++a) {
         const std::uint8_t unused = static_cast<std::uint8_t>(~at(a).spec().writable);

@@ -8,7 +8,9 @@ namespace sim {
 
 Pcf8574::Pcf8574(Board& board, std::string name, std::uint8_t address_pins, std::uint8_t base)
     : I2cDevice(board, name, static_cast<std::uint8_t>(base | (address_pins & 7))),
-      pins_(board, name, "P", ExpanderPins::Output::pull_up) {}
+      pins_(board, name, "P", ExpanderPins::Output::pull_up) {
+    set_max_scl_hz(100e3);  // standard mode only
+}
 
 // A 1 is a weak current source (the chip drives the pin high only for the moment of the write,
 // then leaves it to the pull-up); a 0 sinks up to 25 mA.

@@ -29,7 +29,9 @@ int arguments_of(std::uint8_t c) {
 
 class Ssd1306::Port : public I2cDevice {
 public:
-    Port(Board& board, Ssd1306& oled) : I2cDevice(board, oled.name() + "-i2c", i2c_address), oled_(oled) {}
+    Port(Board& board, Ssd1306& oled) : I2cDevice(board, oled.name() + "-i2c", i2c_address), oled_(oled) {
+        set_max_scl_hz(400e3);  // a clock cycle of at least 2.5 us
+    }
     void start() override {
         oled_.expect_control_ = true;
         open_ = false;

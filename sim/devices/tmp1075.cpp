@@ -37,6 +37,7 @@ const std::vector<RegisterSpec> register_map = {
 
 Tmp1075::Tmp1075(Board& board, std::string name, std::uint8_t address)
     : I2cWordRegisterDevice(board, std::move(name), address, register_map) {
+    set_max_scl_hz(400e3);  // fast mode
     if (address < 0x48 || address > 0x4F) throw std::invalid_argument("the TMP1075 answers at 0x48 to 0x4F");
     Register& config = at(CONFIGURATION);
     // Shut-down mode lets the conversion under way end and starts no other; leaving it starts

@@ -83,6 +83,12 @@ I2cModel::I2cModel(Chip& chip, int instance)
             return;
         }
         if (requested & (requested - 1)) chip_.fault(std::string(register_name(0)) + ": two sequence bits set at once");
+        // The manual starts a frame from an idle bus (after a STOP) and starts anew within one by
+        // a repeated START. After its last byte the module holds SCL low; what a START asked for
+        // then does is not described, so the run stops here rather than guess.
+        if (requested == SEN && holds_bus_)
+            chip_.fault(std::string(register_name(0)) +
+                        ": START asked for while the module still holds the bus (no STOP after its last byte)");
         begin(requested);
     };
     // Written while busy, the byte is refused within the same access.
@@ -106,13 +112,15 @@ void I2cModel::connect(I2cBus* bus) {
     if (bus_) bus_->set_chip_slave(&slave_, this);
 }
 
-Cycles I2cModel::half_bits(unsigned halves) const {
-    const double half = (brg_->value() & 0xFFF) + 2 + pulse_gobbler_seconds * chip_.crystal_hz();
-    return static_cast<Cycles>(std::llround(halves * half));
-}
+double I2cModel::half_cycles() const { return (brg_->value() & 0xFFF) + 2 + pulse_gobbler_seconds * chip_.crystal_hz(); }
+
+Cycles I2cModel::half_bits(unsigned halves) const { return static_cast<Cycles>(std::llround(halves * half_cycles())); }
+
+double I2cModel::scl_hz() const { return static_cast<double>(chip_.crystal_hz()) / (2.0 * half_cycles()); }
 
 void I2cModel::reset() {
     chip_.clock().cancel(pending_);
+    holds_bus_ = false;
     for (Register* r : {con_, stat_, add_, msk_, brg_, trn_, rcv_}) r->reset();
     chip_.pins().release(scl_);
     chip_.pins().release(sda_);
@@ -134,6 +142,7 @@ void I2cModel::switched(bool now_on) {
     }
     // Off, the module is reset and the port has the pins again.
     chip_.clock().cancel(pending_);
+    holds_bus_ = false;
     con_->hw_clear(SEQUENCES);
     stat_->hw_write(0);
     pins.release(scl_);
@@ -178,11 +187,13 @@ void I2cModel::finish(std::uint32_t sequence) {
     switch (sequence) {
         case SEN:
         case RSEN:
-            if (bus_ && !bus_->start(this)) return collided(sequence);
+            if (bus_ && !bus_->start(this, scl_hz())) return collided(sequence);
+            holds_bus_ = true;
             stat_->hw_set(S);
             stat_->hw_clear(P);
             break;
         case PEN:
+            holds_bus_ = false;
             if (bus_ && !bus_->stop(this)) return collided(sequence);
             stat_->hw_set(P);
             stat_->hw_clear(S);
@@ -205,7 +216,9 @@ void I2cModel::finish(std::uint32_t sequence) {
     flag(master_event);
 }
 
+// The module gives up the bus.
 void I2cModel::collided(std::uint32_t sequence) {
+    holds_bus_ = false;
     stat_->hw_set(BCL);
     con_->hw_clear(sequence);
     flag(bus_collision);

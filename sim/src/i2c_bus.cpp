@@ -3,6 +3,7 @@
 #include "sim/i2c_bus.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
@@ -149,8 +150,16 @@ void I2cBus::end_frame() {
     refuse_positions_.clear();
 }
 
-bool I2cBus::start(const void* master) {
+bool I2cBus::start(const void* master, double scl_hz) {
     const bool repeated = owner_ != nullptr && owner_ == master;
+    // Every device on the bus sees the clock, addressed or not.
+    for (const I2cDevice* d : devices_)
+        if (scl_hz > d->max_scl_hz() * 1.0005) {
+            char text[160];
+            std::snprintf(text, sizeof text, "%s: SCL at %.1f kHz, above the %.0f kHz that %s allows", name().c_str(),
+                          scl_hz / 1e3, d->max_scl_hz() / 1e3, d->name().c_str());
+            board_.chip().fault(text);
+        }
     if (owner_ && !repeated) {  // another master holds the bus: this one loses at once
         ++collisions_;
         record(i2c::collision(I2cCondition::start));
@@ -167,6 +176,12 @@ bool I2cBus::start(const void* master) {
         owner_ = master;
         position_ = 0;
         ++frames_;
+        if (scl_hz > 0) {
+            const long hz = std::lround(scl_hz);
+            auto it = std::find_if(rates_.begin(), rates_.end(), [hz](const auto& r) { return r.first == hz; });
+            if (it == rates_.end()) rates_.emplace_back(hz, 1);
+            else ++it->second;
+        }
     }
     record(repeated ? i2c::restart : i2c::start);
     selected_ = nullptr;
@@ -248,6 +263,7 @@ void I2cBus::lines_low(const void* master, I2cCondition during) {
 void I2cBus::report(std::ostream& out) const {
     out << "i2c " << name() << " frames " << frames_ << " bytes " << bytes_ << " refused " << refused_ << " collisions "
         << collisions_;
+    for (const auto& [hz, frames] : rates_) out << " rate " << hz << " rate-frames " << frames;
     if (unlogged_) out << " unlogged " << unlogged_;
     out << "\n";
 }

@@ -107,6 +107,10 @@ bool SpiModel::data_input_digital() const {
     return p && !((chip_.pins().port_state(p->port).ansel >> p->bit) & 1u);
 }
 
+// A slave takes SCK through the pin's digital input buffer, which an analog pin (ANSEL = 1) does
+// not have: there the clock reads low all the time.
+bool SpiModel::clock_input_digital() const { return !((chip_.pins().port_state(sck_.port).ansel >> sck_.bit) & 1u); }
+
 std::uint8_t SpiModel::data_input_line() const { return pps_.input_level(sdi_, false) ? 0xFF : 0x00; }
 
 bool SpiModel::data_output_mapped() const {
@@ -197,6 +201,12 @@ std::uint8_t SpiModel::clock_in(std::uint8_t mosi, const SpiClock& c, std::funct
     if (!on() || master()) {
         chip_.clock().after(c.cycles_per_byte, [done] { done(0xFF); });
         return 0xFF;
+    }
+    if (!clock_input_digital()) {
+        // No clock: nothing shifts in or out, and SDO keeps the level of its last bit.
+        const std::uint8_t line = data_output_mapped() && sdo_level_ ? 0xFF : 0x00;
+        chip_.clock().after(c.cycles_per_byte, [done, line] { done(line); });
+        return line;
     }
     if (busy()) chip_.fault(std::string(register_names[instance_ - 1][0]) + ": a master began a byte before the last one ended");
     stat_->hw_set(SPIBUSY);

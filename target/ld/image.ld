@@ -94,7 +94,9 @@ SECTIONS
         _norvo_program_end = .;
     } > program
 
-    .bss (NOLOAD) : ALIGN(4)
+    /* Right after .data, also when .data is empty: the RAM region's own pointer would then still
+     * be at its origin, inside a debug image's reserved RAM. */
+    .bss ALIGN(ADDR(.data) + SIZEOF(.data), 4) (NOLOAD) :
     {
         _norvo_bss_start = .;
         *(.bss .bss.* .sbss .sbss.* .scommon COMMON)
@@ -135,6 +137,8 @@ SECTIONS
            "code and constants run into the vector area or past the end of program flash")
     ASSERT(_end <= _norvo_stack_top - _norvo_min_stack,
            "static data leave less than 1024 bytes of RAM for the stack")
+    ASSERT(ADDR(.data) >= _norvo_data_start && ADDR(.bss) >= _norvo_data_start,
+           "static data placed in the first 512 bytes of RAM, which a debug image leaves to the debugger")
     ASSERT(SIZEOF(.init_array) == 0,
            "a static needs dynamic initialisation (constructor or destructor), but start-up runs none")
     ASSERT(SIZEOF(.config_words) == 16, "an image carries exactly one set of configuration words")

@@ -32,6 +32,7 @@ class Adxl345OnRegisters : public Adxl345Test {
 protected:
     void SetUp() override {
         Adxl345Test::SetUp();
+        registers.set_max_scl_hz(400e3);  // as the chip in its place
         ADXL345_initialize(400, 0, 0x0A);
         bus.clear_log();
     }

@@ -1,5 +1,6 @@
-// Delays against the core timer model: tick counts per delay clock, and the mended short and
-// long microsecond requests.
+// Delays against the core timer model: tick counts per delay clock, short requests that return
+// at once instead of waiting for a wrapped count, and microsecond requests beyond the 16-bit tick
+// range.
 #include <gtest/gtest.h>
 
 #include "norvo_delay.h"

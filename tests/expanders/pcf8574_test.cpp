@@ -1,5 +1,5 @@
 // The PCF8574 driver against the chip's model on I2C2: the address bytes, the pins written and
-// read, and failures: -1, no STOP after a refused byte, the caller's byte left alone.
+// read, and failures: -1, a STOP after a refused byte, the caller's byte left alone.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -47,8 +47,7 @@ TEST_F(Pcf8574, AfterWritingOnesEveryPinReadsHighUnlessPulledLow) {
     EXPECT_EQ(data, 0x7F);
 }
 
-// A refused byte gives up at once: no STOP, and the next transaction starts again (on the bus a
-// repeated START, the master still holding it).
+// A refused byte ends the transfer with a STOP; a collision at START leaves nothing to end.
 TEST_F(Pcf8574, FailuresGiveMinusOneAndLeaveTheByteUntouched) {
     const auto refuse = [](int position) { return [position](sim::I2cBus& b) { b.nack_byte(position); }; };
     const auto collide = [](I2cCondition at) { return [at](sim::I2cBus& b) { b.collide(at); }; };
@@ -59,12 +58,12 @@ TEST_F(Pcf8574, FailuresGiveMinusOneAndLeaveTheByteUntouched) {
         bool read;
         I2cLog expected;
     } cases[] = {
-        {"write: absent", absent, false, {start, write(0x40, nack)}},
-        {"write: data refused", refuse(1), false, {start, write(0x40, ack), write(0x5A, nack)}},
+        {"write: absent", absent, false, {start, write(0x40, nack), stop}},
+        {"write: data refused", refuse(1), false, {start, write(0x40, ack), write(0x5A, nack), stop}},
         {"write: collision at START", collide(I2cCondition::start), false, {collision(I2cCondition::start)}},
         {"write: collision at STOP", collide(I2cCondition::stop), false,
          {start, write(0x40, ack), write(0x5A, ack), collision(I2cCondition::stop)}},
-        {"read: absent", absent, true, {start, write(0x41, nack)}},
+        {"read: absent", absent, true, {start, write(0x41, nack), stop}},
         {"read: collision at START", collide(I2cCondition::start), true, {collision(I2cCondition::start)}},
         {"read: collision at STOP", collide(I2cCondition::stop), true,
          {start, write(0x41, ack), read(0xFF, nack), collision(I2cCondition::stop)}},
@@ -84,13 +83,17 @@ TEST_F(Pcf8574, FailuresGiveMinusOneAndLeaveTheByteUntouched) {
     }
 }
 
-TEST_F(Pcf8574, AFrameLeftOpenIsFollowedByARepeatedStart) {
+// The bus is released after a refusal: the next transaction is a frame of its own. (A START over
+// a frame left open stops the run: the module's behaviour there is not described.)
+TEST_F(Pcf8574, ARefusedByteReleasesTheBusForTheNextTransaction) {
     bus.set_absent(0x20);
     __u_int8 data = 0xEE;
     EXPECT_EQ(PCF8574_read_data(0, &data), -1);
+    EXPECT_EQ(PCF8574_write_data(0, 0x0F), -1);
     bus.clear_faults();
     EXPECT_EQ(PCF8574_read_data(0, &data), 0);
-    EXPECT_EQ(bus.log(), (I2cLog{start, write(0x41, nack), restart, write(0x41, ack), read(0xFF, nack), stop}));
+    EXPECT_EQ(bus.log(), (I2cLog{start, write(0x41, nack), stop, start, write(0x40, nack), stop, start, write(0x41, ack),
+                                 read(0xFF, nack), stop}));
     EXPECT_EQ(data, 0xFF);
 }
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 #include "pic32mx_hw.h"
 #include "sim/board.h"
 #include "sim/devices/bus_peers.h"
+#include "sim/devices/mcp7940.h"
+#include "sim/devices/pcf8574.h"
 #include "sim/i2c_bus.h"
 
 namespace {
@@ -122,6 +125,34 @@ TEST_F(I2cModel, LinesReadLowGiveABusCollisionAtStart) {
     EXPECT_TRUE(peek(I2C1 + STAT) & BCL);
 }
 
+// After a byte the module holds the bus until its STOP. A new frame from there is a repeated
+// START; a START over the frame left open is not described by the manual and stops the run.
+TEST_F(I2cModel, AStartOverTheModulesOwnOpenFrameStopsTheRun) {
+    bus.attach<sim::I2cRegisterDevice>("DEV", 0x68);
+    on();
+    const auto sequence = [&](std::uint32_t bit) {
+        hw::write32(I2C1 + CON + SET, bit);
+        until(I2C1 + CON, bit, 0);
+    };
+    const auto refused_address = [&] {
+        sequence(SEN);
+        hw::write32(I2C1 + TRN, 0xA0);  // nobody there
+        until(I2C1 + STAT, TRSTAT, 0);
+        EXPECT_TRUE(peek(I2C1 + STAT) & ACKSTAT);
+    };
+    // A collision at START gives the bus up: the next START is a frame of its own.
+    bus.collide(I2cCondition::start);
+    sequence(SEN);
+    EXPECT_TRUE(peek(I2C1 + STAT) & BCL);
+    refused_address();
+    sequence(RSEN);
+    sequence(PEN);
+    refused_address();  // from the STOP the bus is idle: a START is fine
+    EXPECT_THROW(hw::write32(I2C1 + CON + SET, SEN), sim::Stop) << "no STOP after the refused byte";
+    EXPECT_EQ(bus.log(), (I2cLog{collision(I2cCondition::start), start, write(0xA0, nack), restart, stop, start,
+                                 write(0xA0, nack)}));
+}
+
 TEST_F(I2cModel, AByteReceivedBeforeTheLastWasReadIsLostWithI2cov) {
     auto& dev = bus.attach<sim::I2cRegisterDevice>("DEV", 0x68);
     dev.reg(0) = 0x11;
@@ -141,6 +172,53 @@ TEST_F(I2cModel, AByteReceivedBeforeTheLastWasReadIsLostWithI2cov) {
     EXPECT_EQ(peek(I2C1 + STAT) & (RBF | I2COV), RBF | I2COV);
     EXPECT_EQ(hw::read32(I2C1 + RCV), 0x11u);
     EXPECT_FALSE(peek(I2C1 + STAT) & RBF) << "reading I2CxRCV empties it";
+}
+
+// SCL is the crystal (the peripheral clock) over 2 x (BRG + 2 + 104 ns of pulse gobbler): the
+// report gives the rate each frame began at. A divider computed for a slower clock than the
+// board's crystal runs the bus faster, and a device clocked above its datasheet's maximum
+// stops the run: the PCF8574 is a 100 kHz part, the MCP7940 a 400 kHz one.
+TEST(I2cBusRate, IsReportedAndADeviceClockedAboveItsMaximumStopsTheRun) {
+    const struct {
+        const char* what;
+        std::uint32_t crystal_hz, brg;
+        bool standard_mode_part;
+        long rate_hz;  // 0: the run stops
+    } cases[] = {
+        {"fixed divider 96 at 20 MHz, PCF8574", 20'000'000, 96, true, 99920},
+        {"fixed divider 96 at 32 MHz, PCF8574", 32'000'000, 96, true, 0},
+        {"400 kHz for 20 MHz at 20 MHz, PCF8574", 20'000'000, 23, true, 0},
+        {"400 kHz for 20 MHz at 20 MHz, MCP7940", 20'000'000, 23, false, 369276},
+        {"400 kHz for 20 MHz at 32 MHz, MCP7940", 32'000'000, 23, false, 0},
+        {"400 kHz for 32 MHz at 32 MHz, MCP7940", 32'000'000, 38, false, 369276},
+    };
+    for (const auto& c : cases) {
+        sim::Board board{sim::Part::PIC32MX220F032B, c.crystal_hz};
+        sim::I2cBus& bus = board.i2c(1);
+        if (c.standard_mode_part) bus.attach<sim::Pcf8574>("U2");
+        else bus.attach<sim::Mcp7940>();
+        hw::write32(I2C1 + BRG, c.brg);
+        hw::write32(I2C1 + CON, ON);
+        const auto frame = [&] {
+            hw::write32(I2C1 + CON + SET, SEN);
+            while (hw::read32(I2C1 + CON) & SEN) {
+            }
+            hw::write32(I2C1 + CON + SET, PEN);
+            while (hw::read32(I2C1 + CON) & PEN) {
+            }
+        };
+        if (!c.rate_hz) {
+            EXPECT_THROW(frame(), sim::Stop) << c.what;
+            continue;
+        }
+        frame();
+        frame();
+        std::ostringstream report;
+        bus.report(report);
+        EXPECT_EQ(report.str(), "i2c I2C1 frames 2 bytes 0 refused 0 collisions 0 rate " + std::to_string(c.rate_hz) +
+                                    " rate-frames 2\n")
+            << c.what;
+    }
 }
 
 TEST_F(I2cModel, OffTheModuleGivesThePinsBackAndForgetsItsStatus) {

@@ -71,6 +71,7 @@ protected:
     void SetUp() override {
         board.set_time_budget(chip.cycles(2.0));  // a wait that never ends fails the test
         hw::write32(ANSELB, 0);                   // SDA2 and SCL2 are analog pins after reset
+        for (sim::I2cDevice* d : {&sensor, &rtc, &light, &panel}) d->set_max_scl_hz(400e3);  // fast-mode parts
         rtc.reg(0x00) = 0x59;
         light.reg(0x7F) = 0x30;
         light.reg(0x80) = 0x01;

@@ -1,7 +1,10 @@
-// The nRF24L01 model against its datasheet, through raw SPI commands: power-on registers, STATUS
-// flags and IRQ, the FIFOs, the mode machine's timing, Enhanced ShockBurst retransmission and
-// duplicate detection, and which frames from the air reach a pipe.
+// The nRF24L01 model against its datasheet, through raw SPI commands: the power-on reset and
+// registers, STATUS flags and IRQ, the FIFOs, the mode machine's timing, register writes outside
+// standby, Enhanced ShockBurst retransmission, acknowledgement and duplicate detection, and which
+// frames from the air reach a pipe.
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "norvo_delay.h"
 #include "pic32mx_sfr.h"
@@ -16,6 +19,10 @@ using Mode = sim::Nrf24l01::Mode;
 class Nrf24l01Model : public radio_test::RadioBoard {
 protected:
     void SetUp() override {
+        open_spi();
+        delay_ms(100);  // the chip's power-on reset
+    }
+    void open_spi() {
         sfr::PORT_A.LAT.set(sfr::bit(4));
         sfr::PORT_A.TRIS.clr(sfr::bit(4) | sfr::bit(10));  // CSN high, CE low
         SPI1_mode(0);
@@ -62,6 +69,30 @@ protected:
         return f;
     }
 };
+
+// A program that talks to the chip at once: nothing it sends in the first 100 ms takes effect.
+class Nrf24l01PowerOn : public Nrf24l01Model {
+protected:
+    void SetUp() override { open_spi(); }
+};
+
+TEST_F(Nrf24l01PowerOn, CommandsBeforeTheResetEndsAreIgnored) {
+    write(0x05, 10);
+    write(0x00, 0x0A);  // PWR_UP
+    cmd({0xA0, 1, 2, 3});
+    EXPECT_EQ(radio.commands_ignored(), 3u);
+    delay_ms(95);
+    EXPECT_EQ(cmd({0x05, 0})[1], 0x00) << "MISO is not driven in the reset";
+    delay_ms(5);
+    EXPECT_EQ(chip.seconds(chip.now()) >= sim::Nrf24l01::power_on_reset_seconds, true);
+    EXPECT_EQ(read(0x05), 0x02) << "the channel keeps its power-on value";
+    EXPECT_EQ(read(0x00), 0x08);
+    EXPECT_EQ(radio.mode(), Mode::power_down);
+    EXPECT_EQ(radio.tx_fifo_size(), 0u);
+    EXPECT_EQ(radio.commands_ignored(), 4u);
+    write(0x05, 10);
+    EXPECT_EQ(read(0x05), 10);
+}
 
 TEST_F(Nrf24l01Model, PowerOnRegisters) {
     const std::pair<std::uint8_t, std::uint8_t> values[] = {
@@ -183,7 +214,11 @@ TEST_F(Nrf24l01Model, OnlyMatchingFramesReachAPipe) {
     sim::RadioFrame p1 = frame(9);
     p1.address = {0xC2, 0xC2, 0xC2};
     EXPECT_FALSE(radio.receive(p1));
+    set_ce(false);  // register writes in standby
     write(0x12, 20);
+    set_ce(true);
+    delay_us(200);
+    p1.at = chip.now();  // a frame that begins once the chip listens again
     EXPECT_TRUE(radio.receive(p1));
     EXPECT_EQ(cmd({0xFF})[0], 0x42) << "RX_P_NO 1";
 }
@@ -295,6 +330,84 @@ TEST_F(Nrf24l01Model, AnAcknowledgeFromTheAirCountsOnlyForTheFrameOnTheAir) {
     EXPECT_EQ(cmd({0xFF})[0] & 0x30, 0x20) << "TX_DS";
     EXPECT_EQ(air.heard().size(), 2u);
     EXPECT_EQ(radio.tx_fifo_size(), 0u);
+}
+
+// W_REGISTER belongs to power-down and standby. In RX and TX the writes that change nothing of
+// the radio path are counted only; a change of a setting in use stops the run.
+TEST_F(Nrf24l01Model, RegisterWritesOutsideStandbyAreCountedAndChangesThereAreFaults) {
+    listen();
+    write(0x07, 0x70);                     // STATUS flags cleared in RX
+    write(0x00, 0x0B);                     // CONFIG rewritten unchanged
+    write(0x00, 0x3B);                     // interrupt masks
+    cmd({0x2A, 1, 2, 3});                  // RX_ADDR_P0 unchanged
+    EXPECT_EQ(radio.writes_outside_standby(), 4u);
+    std::ostringstream report;
+    radio.report(report);
+    EXPECT_NE(report.str().find("writes-outside-standby 4 CONFIG 2 STATUS 1 RX_ADDR_P0 1"), std::string::npos)
+        << report.str();
+    write(0x00, 0x08);  // powering down is taken in any mode
+    EXPECT_EQ(radio.mode(), Mode::power_down);
+    write(0x05, 11);    // and in power-down anything goes
+    EXPECT_EQ(radio.writes_outside_standby(), 5u);
+
+    const struct {
+        const char* what;
+        Bytes command;
+    } changes[] = {
+        {"channel", {0x25, 12}},
+        {"data rate", {0x26, 0x0F}},
+        {"receive mode off", {0x20, 0x0A}},
+        {"pipe 0 address", {0x2A, 1, 2, 4}},
+        {"payload width", {0x31, 19}},
+        {"pipes", {0x22, 0x01}},
+    };
+    for (const auto& c : changes) {
+        write(0x05, 10);
+        write(0x00, 0x0B);
+        delay_ms(2);
+        ASSERT_EQ(radio.mode(), Mode::rx);
+        EXPECT_THROW(cmd(c.command), sim::Stop) << c.what;
+        sfr::PORT_A.LAT.set(sfr::bit(4));
+    }
+    // In TX too: a packet under way while the channel changes.
+    set_ce(false);
+    write(0x00, 0x0A);
+    delay_ms(2);
+    air.handle("listen", {"off"});
+    cmd({0xA0, 1});
+    set_ce(true);
+    delay_us(150);
+    ASSERT_EQ(radio.mode(), Mode::tx);
+    EXPECT_THROW(write(0x05, 12), sim::Stop);
+    sfr::PORT_A.LAT.set(sfr::bit(4));
+}
+
+// The acknowledge of a sent packet comes back on pipe 0: with pipe 0 disabled the chip never takes
+// it and retransmits until MAX_RT, although the peer acknowledges every attempt.
+TEST_F(Nrf24l01Model, AnAcknowledgeIsTakenOnlyWithPipeZeroEnabled) {
+    for (const std::uint8_t pipes : {0x02, 0x03}) {
+        configure();
+        write(0x02, pipes);
+        write(0x07, 0x30);
+        write(0x00, 0x0A);
+        delay_ms(2);
+        air.handle("listen", {"on"});
+        cmd({0xA0, 7});
+        set_ce(true);
+        delay_ms(3);
+        set_ce(false);
+        const std::uint8_t flags = cmd({0xFF})[0] & 0x30;
+        if (pipes & 1) {
+            EXPECT_EQ(flags, 0x20) << "TX_DS";
+            EXPECT_EQ(read(0x08) & 0x0F, 0) << "no retransmission";
+        } else {
+            EXPECT_EQ(flags, 0x10) << "MAX_RT";
+            EXPECT_EQ(read(0x08) & 0x0F, 3) << "every retransmission spent";
+            EXPECT_TRUE(air.heard().back().acknowledged) << "the peer did acknowledge";
+        }
+        cmd({0xE1});
+        write(0x00, 0x08);
+    }
 }
 
 TEST_F(Nrf24l01Model, RejectsAnSpiModeOtherThanZero) {

@@ -56,6 +56,10 @@ TEST_F(Nrf24l01Initialize, SetsUpPinsSpiAndTheChipAndLeavesItPoweredDown) {
                                                 {0x25, 0x0A},          // channel 10
                                                 {0x06, 0x06}, {0x26, 0x0F},  // RF_SETUP: power code 6
                                                 {0x06, 0x06}, {0x26, 0x07}}));  // 1 Mbit/s
+    // Nothing before the chip's 100 ms power-on reset has ended (the model ignores it).
+    ASSERT_FALSE(spi.log().empty());
+    EXPECT_GE(chip.seconds(spi.log().front().at), 0.100);
+    EXPECT_EQ(radio.commands_ignored(), 0u);
     for (const sim::SpiTransfer& t : spi.log()) {
         EXPECT_EQ(t.mode, 0);
         EXPECT_NEAR(t.hz, 20e6 / 318, 1);
@@ -190,6 +194,29 @@ TEST_F(Nrf24l01Driver, SentPacketIsAcknowledgedByTheListeningPeer) {
     EXPECT_EQ(NRF24L01_get_lost_packets(), 0);
     EXPECT_EQ(radio.tx_fifo_size(), 0u);
     EXPECT_EQ(radio.mode(), sim::Nrf24l01::Mode::standby_1);
+}
+
+// The acknowledge comes back on pipe 0: a program that leaves pipe 0 disabled sends every packet
+// again although the peer acknowledges each attempt.
+TEST_F(Nrf24l01Driver, TheAcknowledgeNeedsPipeZeroEnabled) {
+    __u_int8 address[5] = {1, 2, 3, 4, 5};
+    NRF24L01_set_address(0xF0, address, 5);
+    NRF24L01_set_address(0, address, 5);
+    for (const __u_int8 pipe_enable : {__u_int8{0}, __u_int8{0xF1}}) {
+        NRF24L01_pipe_configuration(1, pipe_enable);  // in standby: CE is low
+        const std::size_t before = air.heard().size();
+        NRF24L01_send_data(packet_of({9}, 20));
+        const std::size_t attempts = air.heard().size() - before;
+        for (std::size_t i = before; i < air.heard().size(); ++i) EXPECT_TRUE(air.heard()[i].acknowledged);
+        if (pipe_enable == 0xF1) {
+            EXPECT_EQ(attempts, 1u);
+            EXPECT_EQ(NRF24L01_get_status() & 0x30, 0x20) << "TX_DS";
+        } else {
+            EXPECT_GE(attempts, 2u) << "retransmitted until the flush";
+            EXPECT_EQ(NRF24L01_get_status() & 0x30, 0x00);
+        }
+        NRF24L01_set_register(0x07, 0x30);
+    }
 }
 
 TEST_F(Nrf24l01Driver, BusTimeOfASend) {

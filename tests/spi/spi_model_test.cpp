@@ -111,6 +111,26 @@ TEST_F(SpiModel, ASlaveSendsWhatWasWrittenElseTheByteItReceivedLast) {
     EXPECT_EQ(hw::read32(SPI1BUF), 0x10u);
 }
 
+// SCK1 is RB14, an analog pin after reset: a slave that leaves it analog sees no clock, so it
+// receives nothing and shifts nothing out.
+TEST_F(SpiModel, ASlaveWhoseSckPinIsAnalogReceivesNoClock) {
+    auto& peer = board.add<sim::SpiMasterPeer>("MASTER", 1, 0);
+    hw::write32(SPI1CON, ON | CKE);  // slave, mode 0
+    hw::write32(SPI1BUF, 0x81);
+    hw::write32(ANSELB, 1u << 14);
+    peer.send({0x10});
+    chip.clock().advance(2000);
+    ASSERT_EQ(peer.exchanged().size(), 1u);
+    EXPECT_EQ(peer.exchanged()[0].got, 0x00) << "SDO keeps its level";
+    EXPECT_EQ(stat() & (SPIRBF | SPIBUSY), 0u) << "nothing arrived";
+    hw::write32(ANSELB, 0);
+    peer.send({0x20});
+    chip.clock().advance(2000);
+    EXPECT_EQ(peer.exchanged()[1].got, 0x81) << "the byte written waited for a clock";
+    EXPECT_TRUE(stat() & SPIRBF);
+    EXPECT_EQ(hw::read32(SPI1BUF), 0x20u);
+}
+
 TEST_F(SpiModel, TheModuleDrivesSckAtItsIdleLevelAndSdoThroughPinSelect) {
     const sim::Pin sck = sim::pin("RB14"), sdo = sim::pin("RB5");
     master(CKP);

@@ -17,6 +17,8 @@ public:
     // The time of `halves` half SCL periods in cycles, from I2CxBRG: each half is (BRG + 2)
     // peripheral clocks plus the pulse gobbler's delay of 104 ns.
     Cycles half_bits(unsigned halves) const;
+    // SCL from I2CxBRG and the crystal (the peripheral clock): one over two such halves.
+    double scl_hz() const;
     void reset() override;
 
 private:
@@ -35,6 +37,7 @@ private:
         I2cModel& m_;
     };
 
+    double half_cycles() const;
     bool on() const;
     bool master_busy() const;
     bool lines_high() const;
@@ -59,6 +62,7 @@ private:
     I2cBus* bus_ = nullptr;
     Slave slave_{*this};
     Scheduler::Id pending_ = 0;
+    bool holds_bus_ = false;  // from its START to its STOP or a collision
     unsigned ifs_base_;  // IFS1 bit of the bus-collision flag; slave and master events follow it
 };
 

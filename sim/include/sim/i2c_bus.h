@@ -76,9 +76,14 @@ public:
     std::uint8_t address() const { return address_; }
     void set_address(std::uint8_t address) { address_ = address; }  // chips with address pins
     bool answers_to(std::uint8_t address) const override { return address == address_; }
+    // The fastest SCL its datasheet allows; a frame on its bus above it stops the run. Standard
+    // mode (100 kHz) unless the model (or a test's stand-in) says more.
+    double max_scl_hz() const { return max_scl_hz_; }
+    void set_max_scl_hz(double hz) { max_scl_hz_ = hz; }
 
 private:
     std::uint8_t address_;
+    double max_scl_hz_ = 100e3;
 };
 
 // The common register-pointer protocol: the first byte written after the address sets the
@@ -139,7 +144,9 @@ public:
     // The master side, called by a bus master (the chip's module, a peer board) when each
     // condition or byte completes. `master` identifies the caller: a START while another master
     // holds the bus collides.
-    bool start(const void* master);  // START, or repeated START by the master holding the bus; false: collision
+    // START, or repeated START by the master holding the bus; false: collision. `scl_hz`, the
+    // master's bus clock, is checked against every device's maximum and counted per rate.
+    bool start(const void* master, double scl_hz = 0);
     void eight_bits(std::uint8_t byte, Cycles half_bit);  // the byte's data bits are out
     bool write(std::uint8_t byte);   // true: acknowledged
     std::uint8_t read();             // ones when nobody drives SDA
@@ -154,7 +161,8 @@ public:
         chip_master_ = chip_master;
     }
 
-    // "i2c I2C1 frames <n> bytes <n> refused <n> collisions <n>".
+    // "i2c I2C1 frames <n> bytes <n> refused <n> collisions <n> rate <Hz> rate-frames <n>", with a
+    // rate and its frames for each SCL rate that frames began at.
     void report(std::ostream& out) const override;
     // Script actions: "nack <position>", "collide start|restart|stop", "absent <address>",
     // "present <address>".
@@ -176,6 +184,7 @@ private:
     const void* chip_master_ = nullptr;
     I2cLog log_;
     std::size_t frames_ = 0, bytes_ = 0, refused_ = 0, collisions_ = 0, unlogged_ = 0;
+    std::vector<std::pair<long, std::size_t>> rates_;  // SCL in Hz, frames at it
 
     const void* owner_ = nullptr;  // the master holding the bus, from START to STOP
     I2cTarget* selected_ = nullptr;

@@ -20,8 +20,9 @@ public:
     // The master's clock from SPIxCON and SPIxBRG: Fsck = Fpb / (2 x (BRG + 1)).
     SpiClock clock() const;
     // A master on another board clocks one byte in; the module takes part as slave only when it
-    // is on with MSTEN = 0 (otherwise the peer reads an undriven line, 0xFF). Returns the byte
-    // the module shifts out, which `done` gets too.
+    // is on with MSTEN = 0 (otherwise the peer reads an undriven line, 0xFF) and its SCK pin is
+    // digital (an analog SCK pin gives it no clock).
+    // Returns the byte the module shifts out, which `done` gets too.
     std::uint8_t clock_in(std::uint8_t mosi, const SpiClock& clock, std::function<void(std::uint8_t miso)> done);
     void reset() override;
 
@@ -30,6 +31,7 @@ private:
     bool master() const;
     bool busy() const;
     bool data_input_digital() const;
+    bool clock_input_digital() const;
     bool data_output_mapped() const;
     std::uint8_t data_input_line() const;
     void control_written();

@@ -52,8 +52,30 @@ std::string field(const std::vector<std::string>& record, const std::string& nam
     return "";
 }
 
+// The radio takes no command in its 100 ms power-on reset: both images wait it out (at the delay
+// clock their board really runs at) before the first command, and only then listen; a packet
+// sent meanwhile finds nobody.
+TEST(RadioImages, WaitOutThePowerOnResetAndThenListen) {
+    for (const char* image : {"radio_rx_debug_demo", "radio_txrx_demo"}) {
+        const sim::ImageRun run = sim::run_image(
+            image, {.time = "130ms", .script = {"50ms AIR send 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}});
+        ASSERT_EQ(run.ended, "time budget") << run.text;
+        std::vector<std::string> start_up;
+        for (const auto& r : run.lines("nrf24l01", "RADIO"))
+            if (r.size() > 2 && r[2] == "start-up") start_up = r;
+        ASSERT_FALSE(start_up.empty()) << run.text;
+        EXPECT_EQ(field(start_up, "commands-ignored"), "0") << image;
+        EXPECT_GE(std::stod(field(start_up, "first-command")), 0.100) << image;
+        EXPECT_LT(std::stod(field(start_up, "first-command")), 0.104) << image;
+        EXPECT_LT(std::stod(field(start_up, "first-rx")), 0.112) << image;
+        const auto sent = air(run, "sent");
+        ASSERT_EQ(sent.size(), 1u) << image;
+        EXPECT_EQ(field(sent[0], "ack"), "no") << image;
+    }
+}
+
 TEST(RadioRxDebugDemo, PrintsIdleLinesBackToBackWhileNothingArrives) {
-    const sim::ImageRun run = sim::run_image("radio_rx_debug_demo", {.time = "80ms", .script = {}});
+    const sim::ImageRun run = sim::run_image("radio_rx_debug_demo", {.time = "180ms", .script = {}});
     ASSERT_EQ(run.ended, "time budget") << run.text;
     const std::string text = terminal_text(run);
     const std::string boot = "Booting...\n";
@@ -80,9 +102,9 @@ TEST(RadioRxDebugDemo, PrintsIdleLinesBackToBackWhileNothingArrives) {
 TEST(RadioRxDebugDemo, PrintsEachPacketAsHexFieldsAndLightsTheLedOfItsCommand) {
     const sim::ImageRun run = sim::run_image(
         "radio_rx_debug_demo",
-        {.time = "100ms",
-         .script = {"30ms AIR send 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 AB CD EF FF",
-                    "60ms AIR send 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 5A"}});
+        {.time = "200ms",
+         .script = {"130ms AIR send 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 AB CD EF FF",
+                    "160ms AIR send 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 5A"}});
     ASSERT_EQ(run.ended, "time budget") << run.text;
     const auto sent = air(run, "sent");
     ASSERT_EQ(sent.size(), 2u) << run.text;
@@ -105,18 +127,18 @@ TEST(RadioRxDebugDemo, PrintsEachPacketAsHexFieldsAndLightsTheLedOfItsCommand) {
     const auto rc9 = run.led("RC9"), rc8 = run.led("RC8");
     ASSERT_EQ(rc9.size(), 5u) << run.text;  // reset, start-up light on, off, packet on, off
     EXPECT_TRUE(rc9[3].lit);
-    EXPECT_GT(rc9[3].seconds, 0.030);
-    EXPECT_LT(rc9[3].seconds, 0.030 + 0.012);  // within one idle line of the packet
+    EXPECT_GT(rc9[3].seconds, 0.130);
+    EXPECT_LT(rc9[3].seconds, 0.130 + 0.012);  // within one idle line of the packet
     const double line_time = (first.size() * 10) / 111111.0;
     EXPECT_NEAR(rc9[4].seconds - rc9[3].seconds, line_time, 0.5e-3);
     ASSERT_EQ(rc8.size(), 3u) << run.text;
     EXPECT_TRUE(rc8[1].lit);
-    EXPECT_GT(rc8[1].seconds, 0.060);
+    EXPECT_GT(rc8[1].seconds, 0.160);
 }
 
 TEST(RadioTxrxDemo, ButtonsSendCommandPacketsAndBlinkRc9) {
     const sim::ImageRun run = sim::run_image(
-        "radio_txrx_demo", {.time = "120ms", .script = {"20ms S1 press", "35ms S1 release", "60ms S2 press", "75ms S2 release"}});
+        "radio_txrx_demo", {.time = "220ms", .script = {"120ms S1 press", "135ms S1 release", "160ms S2 press", "175ms S2 release"}});
     ASSERT_EQ(run.ended, "time budget") << run.text;
     const auto heard = air(run, "heard");
     ASSERT_EQ(heard.size(), 2u) << run.text;
@@ -131,8 +153,8 @@ TEST(RadioTxrxDemo, ButtonsSendCommandPacketsAndBlinkRc9) {
         EXPECT_EQ(field(h, "crc"), "1");
     }
     // Each press is confirmed 10 ms after it is seen; each send blinks RC9 for 5 ms.
-    EXPECT_GT(std::stod(field(heard[0], "at")), 0.030);
-    EXPECT_LT(std::stod(field(heard[0], "at")), 0.036);
+    EXPECT_GT(std::stod(field(heard[0], "at")), 0.130);
+    EXPECT_LT(std::stod(field(heard[0], "at")), 0.136);
     const auto rc9 = run.led("RC9");
     ASSERT_EQ(rc9.size(), 7u) << run.text;  // reset, start-up on, off, then two blinks
     for (std::size_t i : {3u, 5u}) {
@@ -144,7 +166,7 @@ TEST(RadioTxrxDemo, ButtonsSendCommandPacketsAndBlinkRc9) {
 
 TEST(RadioTxrxDemo, AHeldButtonSendsOnePacketEveryPass) {
     const sim::ImageRun run =
-        sim::run_image("radio_txrx_demo", {.time = "130ms", .script = {"10ms S2 press", "120ms S2 release"}});
+        sim::run_image("radio_txrx_demo", {.time = "230ms", .script = {"110ms S2 press", "220ms S2 release"}});
     const auto heard = air(run, "heard");
     // A pass with a send: 1 ms listen, the 10 ms re-check, about 4.9 ms of send, the 5 ms blink.
     ASSERT_GE(heard.size(), 4u) << run.text;
@@ -159,18 +181,18 @@ TEST(RadioTxrxDemo, AHeldButtonSendsOnePacketEveryPass) {
 
 TEST(RadioTxrxDemo, APressShorterThanTheRecheckSendsNothing) {
     const sim::ImageRun run =
-        sim::run_image("radio_txrx_demo", {.time = "60ms", .script = {"20ms S1 press", "25ms S1 release",
-                                                                       "40ms S2 press", "44ms S2 release"}});
+        sim::run_image("radio_txrx_demo", {.time = "160ms", .script = {"120ms S1 press", "125ms S1 release",
+                                                                       "140ms S2 press", "144ms S2 release"}});
     EXPECT_TRUE(air(run, "heard").empty()) << run.text;
 }
 
 TEST(RadioTxrxDemo, PacketsFromThePeerLightTheirLedsAndFillTheNextSentPayload) {
     const sim::ImageRun run = sim::run_image(
         "radio_txrx_demo",
-        {.time = "150ms",
-         .script = {"20ms AIR send 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
-                    "50ms AIR send 02 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD AE AF B0 B1 B2 B3",
-                    "90ms S1 press", "110ms S1 release"}});
+        {.time = "250ms",
+         .script = {"120ms AIR send 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+                    "150ms AIR send 02 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD AE AF B0 B1 B2 B3",
+                    "190ms S1 press", "210ms S1 release"}});
     ASSERT_EQ(run.ended, "time budget") << run.text;
     const auto sent = air(run, "sent");
     ASSERT_EQ(sent.size(), 2u);
@@ -180,11 +202,11 @@ TEST(RadioTxrxDemo, PacketsFromThePeerLightTheirLedsAndFillTheNextSentPayload) {
     const auto rc9 = run.led("RC9"), rc8 = run.led("RC8");
     ASSERT_GE(rc9.size(), 5u) << run.text;
     EXPECT_TRUE(rc9[3].lit);
-    EXPECT_GT(rc9[3].seconds, 0.020);
+    EXPECT_GT(rc9[3].seconds, 0.120);
     EXPECT_GT(rc9[4].seconds - rc9[3].seconds, 0.006);
     EXPECT_LT(rc9[4].seconds - rc9[3].seconds, 0.009);
     ASSERT_EQ(rc8.size(), 3u) << run.text;
-    EXPECT_GT(rc8[1].seconds, 0.050);
+    EXPECT_GT(rc8[1].seconds, 0.150);
     EXPECT_GT(rc8[2].seconds - rc8[1].seconds, 0.006);
     EXPECT_LT(rc8[2].seconds - rc8[1].seconds, 0.009);
 

@@ -21,6 +21,8 @@ int main(void) {
     __u_int8 address[5] = {0x01, 0x02, 0x03, 0x04, 0x05};
     __u_int8 register_hex[6];
 
+    // The board runs at 32 MHz, the clock of the UART code table in use: the delays must know it.
+    delay_set_quartz(32);
     IO_set_all_ports_as_inputs();
     sfr::PORT_C.TRIS.clr(LED_RC9 | LED_RC8);
     sfr::PORT_C.LAT.set(LED_RC9);  // start-up light

@@ -1,7 +1,8 @@
-// The Nordic nRF24L01 transceiver, from its datasheet: the SPI command set, the register map with
-// its power-on values, CE and IRQ, the mode machine in virtual time (power-up 1.5 ms, 130 us to
-// settle into RX or TX), Enhanced ShockBurst with auto-acknowledge, retransmission and duplicate
-// detection, the three-deep TX and RX FIFOs, and a link to "the air".
+// The Nordic nRF24L01+ transceiver, from its datasheet: the SPI command set, the register map with
+// its power-on values, CE and IRQ, the mode machine in virtual time (the 100 ms power-on reset,
+// power-up 1.5 ms, 130 us to settle into RX or TX), W_REGISTER in power-down and standby only,
+// Enhanced ShockBurst with auto-acknowledge (taken on pipe 0, which must be enabled),
+// retransmission and duplicate detection, the three-deep TX and RX FIFOs, and a link to "the air".
 //
 // The chip hands its frames to an air (RadioAir): on one board the scripted peer (RadioPeer), a
 // remote transceiver that sends packets to the chip and records, and acknowledges, what the chip
@@ -82,13 +83,20 @@ public:
     };
     const std::vector<Received>& received() const { return received_; }
     std::size_t refused() const { return refused_; }  // frames for this chip dropped (FIFO full, not listening)
+    // Power-on reset: until it ends (100 ms after power-on) the chip ignores every command.
+    static constexpr double power_on_reset_seconds = 0.1;
+    std::size_t commands_ignored() const { return commands_ignored_; }
+    // W_REGISTER commands taken in RX or TX (settling included), where the datasheet allows
+    // power-down and standby only.
+    std::size_t writes_outside_standby() const { return writes_outside_standby_; }
 
     std::uint8_t exchange(std::uint8_t mosi, const SpiClock& clock) override;
     void select() override;
     void deselect() override;
 
-    // "nrf24l01 <name> mode rx config 0B ..." (the settings), then one line per received payload
-    // and the counters.
+    // "nrf24l01 <name> mode rx config 0B ..." (the settings), then one line per received payload,
+    // the counters, the start-up ("start-up reset-ends 0.1 commands-ignored 0 first-command ...
+    // first-rx ...") and the writes outside standby per register.
     void report(std::ostream& out) const override;
 
 private:
@@ -102,11 +110,14 @@ private:
     Register& r(std::uint8_t address);
     const Register& r(std::uint8_t address) const;
     bool is_address_register(std::uint8_t address) const;
+    const char* register_name(std::uint8_t address) const;
     std::uint8_t status() const;
     std::uint8_t fifo_status() const;
     std::uint8_t read_byte(std::uint8_t address, std::size_t index);
     void write_register(std::uint8_t address, const std::vector<std::uint8_t>& data);
     void command_done();
+    bool in_reset() const;
+    void check_write_mode(std::uint8_t address, const std::vector<std::uint8_t>& data);
     void set_status_flags(std::uint8_t flags);
     void update_irq();
     int address_width() const;
@@ -159,6 +170,11 @@ private:
     RadioAir* air_ = nullptr;
     std::vector<Received> received_;
     std::size_t refused_ = 0, duplicates_ = 0, unknown_commands_ = 0, frames_sent_ = 0, cancelled_ = 0;
+    Cycles reset_ends_ = 0;
+    bool deaf_ = false;  // this CSN low phase began during the power-on reset
+    std::size_t commands_ignored_ = 0, writes_outside_standby_ = 0;
+    std::array<std::size_t, 0x20> writes_outside_standby_at_{};
+    std::optional<Cycles> first_command_, first_rx_;
 };
 
 // A transceiver at the far end of the air, set up as the radio examples set theirs up: channel
