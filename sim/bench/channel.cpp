@@ -1,6 +1,7 @@
 // Lines over the bench channel, and bench time as text.
 #include "channel.h"
 
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,12 +34,14 @@ bool LineChannel::read_line(std::string& line) {
             return true;
         }
         // The other side usually answers within microseconds: poll a little before sleeping, as
-        // waking a sleeping process costs more than the answer takes.
+        // waking a sleeping process costs more than the answer takes. Each miss yields the CPU, so
+        // on a busy host the polling leaves it to processes with work.
         char chunk[4096];
         ssize_t n = -1;
         for (int spin = 0; spin < 300 && n < 0; ++spin) {
             n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+            if (n < 0) sched_yield();
         }
         if (n < 0) n = ::recv(fd_, chunk, sizeof chunk, 0);
         if (n < 0 && errno == EINTR) continue;
