@@ -54,20 +54,28 @@ function(norvo_image_definitions out part settings)
   set(${out} "${defs}" PARENT_SCOPE)
 endfunction()
 
-# The crystal of an image's board: the peripheral clock its bus settings assume, otherwise its
-# delay clock, otherwise 20 MHz.
+# The crystal of an image's board: the clock of its UART code table where it has one (a serial
+# peer needs the exact baud rate), otherwise its delay clock (bus dividers computed for another
+# clock then run proportionally slower or faster), otherwise the peripheral clock its I2C
+# settings assume, otherwise 20 MHz.
 function(norvo_image_crystal out clock settings)
   set(hz 20000000)
-  if(clock MATCHES "^[0-9]+$")
-    math(EXPR hz "${clock} * 1000000")
-  endif()
+  set(uart "")
+  set(i2c "")
   foreach(s ${settings})
     if(s MATCHES "^I2C_PERIPHERAL_CLOCK_KHZ=([0-9]+)$")
-      math(EXPR hz "${CMAKE_MATCH_1} * 1000")
+      math(EXPR i2c "${CMAKE_MATCH_1} * 1000")
     elseif(s MATCHES "^UART_CODE_TABLE_MHZ=([0-9]+)$")
-      math(EXPR hz "${CMAKE_MATCH_1} * 1000000")
+      math(EXPR uart "${CMAKE_MATCH_1} * 1000000")
     endif()
   endforeach()
+  if(uart)
+    set(hz ${uart})
+  elseif(clock MATCHES "^[0-9]+$")
+    math(EXPR hz "${clock} * 1000000")
+  elseif(i2c)
+    set(hz ${i2c})
+  endif()
   set(${out} ${hz} PARENT_SCOPE)
 endfunction()
 

@@ -19,7 +19,7 @@
 
 // Time-out counters of the waits, in milliseconds of the core timer, which the waits count down
 // themselves while they poll (there are no interrupts).
-extern volatile UINT Timer1;  // card start-up, and a data token: 100
+extern volatile UINT Timer1;  // card start-up: 1000; a data token: 100
 extern volatile UINT Timer2;  // a ready card: 500
 // Disk status: STA_NOINIT until a card has been started, and again after deactivate_memory.
 extern volatile DSTATUS Stat;

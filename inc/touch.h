@@ -50,9 +50,10 @@ void Touch_beep(__u_int8 count);
 // The arithmetic, apart from the pins and the ADC.
 namespace touch {
 
-// An axis mapping from the raw readings at its two calibration corners, `span` pixels apart:
-// the gain is the integer quotient of the raw spread, as the correction defines it.
-calibration axis_calibration(__u_int16 raw_at_zero, __u_int16 raw_at_span, __s_int16 span);
+// An axis mapping from the raw readings at two calibration targets at pixels `first` and
+// `second`: the gain is raw counts per pixel, and the offset is put so that the truncation of
+// (raw - offset) / gain gives the nearest pixel.
+calibration axis_calibration(__u_int16 raw_at_first, __u_int16 raw_at_second, float first, float second);
 // (raw - offset) / gain in pixels, clamped to 0..limit-1 where limit is the axis's last pixel
 // (a point left of or below the calibrated corner gives 0, an uncalibrated axis gives 0).
 __u_int16 screen_coordinate(__u_int16 raw, calibration axis, __u_int16 limit);

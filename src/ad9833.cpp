@@ -80,6 +80,7 @@ void AD9833_set_function(__u_int8 function_type) {
 }
 
 void AD9833_initialize(__u_int8 fmclk) {
+    sfr::PORT_A.PORT.put(ad9833::FSYNC, 1);  // latch high first: no frame begins while the pin becomes an output
     sfr::PORT_A.TRIS.put(ad9833::FSYNC, 0);
     SPI1_baudrate(2);
     SPI1_mode(2);

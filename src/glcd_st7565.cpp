@@ -115,6 +115,9 @@ void Display_set_contrast(__u_int8 contrast_value) {
 void Display_initialize(void) {
     using namespace glcd_st7565;
     delay_ms(10);
+    // The select latch goes high before the pin becomes an output, so that the controller is
+    // never selected by the pin's reset latch value.
+    sfr::PORT_A.LAT.set(CS);
     sfr::PORT_A.TRIS.clr(CS);
     sfr::PORT_C.TRIS.clr(RST);
     sfr::PORT_C.TRIS.clr(A0);
@@ -122,7 +125,7 @@ void Display_initialize(void) {
     sfr::PORT_C.LAT.set(RST);
     Display_Reset();
     SPI1_baudrate(2);  // SCK = peripheral clock / 6
-    SPI1_mode(1);
+    SPI1_mode(0);      // the controller takes SI on rising SCL edges: data must be stable there
     SPI1_open(1);
     Display_set_start_line(0);
     Display_set_orientation(0);

@@ -33,10 +33,11 @@ static void send_byte(__u_int8 byte) {
 }  // namespace mcp4822
 
 void MCP4822_initialize(__u_int8 clock) {
-    sfr::PORT_B.TRIS.put(mcp4822::CS, 0);
+    // Latches high first: the chip is neither selected nor loaded while the pins become outputs.
     sfr::PORT_B.PORT.put(mcp4822::CS, 1);
-    sfr::PORT_A.TRIS.put(mcp4822::LDAC, 0);
+    sfr::PORT_B.TRIS.put(mcp4822::CS, 0);
     sfr::PORT_A.PORT.put(mcp4822::LDAC, 1);
+    sfr::PORT_A.TRIS.put(mcp4822::LDAC, 0);
     SPI2_mode(0);
     SPI2_baudrate(clock);
     SPI2_open(1);

@@ -44,7 +44,9 @@ constexpr BYTE DATA_RESPONSE_MASK = 0x1F;
 constexpr BYTE DATA_ACCEPTED = 0x05;
 
 constexpr UINT SECTOR_SIZE = 512;
-constexpr UINT START_UP_MS = 100, DATA_TOKEN_MS = 100, READY_MS = 500;
+// A card may take up to 1 s to leave its idle state after its first ACMD41 (the SD standard's
+// bound); a slower start-up is a failed one.
+constexpr UINT START_UP_MS = 1000, DATA_TOKEN_MS = 100, READY_MS = 500;
 // A byte address is 32 bits: 4 GiB, the most a byte-addressed card can have.
 constexpr DWORD BYTE_ADDRESSED_SECTORS = 0x800000;
 
@@ -145,9 +147,9 @@ DWORD fat_time(BYTE years, BYTE months, BYTE days, BYTE hours, BYTE minutes, BYT
 
 void activate_memory(void) {
     using namespace memory_raw;
+    sfr::PORT_C.LAT.put(CARD_SELECT, 1);  // latch high first: the card is not selected while the pin becomes an output
     sfr::PORT_C.TRIS.put(CARD_SELECT, 0);
     sfr::PORT_C.TRIS.put(CARD_DETECT, 1);
-    sfr::PORT_C.LAT.put(CARD_SELECT, 1);
     delay_ms(100);
     SPI1_close();
     SPI1_mode(CARD_SPI_MODE);

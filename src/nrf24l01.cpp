@@ -82,8 +82,8 @@ void ce_pulse_1ms() {
 using namespace nrf24l01;
 
 void NRF24L01_initialize(__u_int8 TX_channel, __u_int8 RF_power, __u_int8 bit_rate) {
+    deselect();  // latch high first: the chip is not selected while the pin becomes an output
     sfr::PORT_A.TRIS.clr(CSN);
-    deselect();
     sfr::PORT_A.TRIS.clr(CE);
     sfr::PORT_A.LAT.clr(CE);
     sfr::PORT_C.TRIS.set(IRQ);

@@ -21,7 +21,7 @@ constexpr __u_int8 START_LINE = 0x40, PAGE_ADDRESS = 0xB0, COLUMN_HIGH = 0x10;
 constexpr __u_int8 CONTRAST = 0x81, DISPLAY_OFF = 0xAE, DISPLAY_ON = 0xAF;
 constexpr __u_int8 SEGMENT_NORMAL = 0xA0, SEGMENT_REMAP = 0xA1, COM_NORMAL = 0xC0, COM_REMAP = 0xC8;
 constexpr __u_int8 NORMAL_DISPLAY = 0xA6, INVERSE_DISPLAY = 0xA7, DISPLAY_OFFSET = 0xD3;
-constexpr __u_int8 SCROLL_SET_UP = 0x27, MULTIPLEX = 0xA8, COM_PINS = 0xDA;
+constexpr __u_int8 NO_OPERATION = 0xE3, MULTIPLEX = 0xA8, COM_PINS = 0xDA;
 
 constexpr __u_int8 START_UP_CONTRAST = 60;
 
@@ -107,7 +107,7 @@ void Display_set_offset(__u_int8 display_offset) {
 void Display_backlight(__u_int8 backlight) { (void)backlight; }  // the panel emits its own light
 
 void Display_Reset(void) {
-    __u_int8 Command_List[] = {oled_ssd1306::SCROLL_SET_UP};
+    __u_int8 Command_List[] = {oled_ssd1306::NO_OPERATION};  // no reset line: a command that changes nothing
     Display_write_command(Command_List, 1);
     delay_ms(1);
 }

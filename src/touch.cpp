@@ -82,9 +82,13 @@ point raw_position(__u_int8 averaging, bool settle) {
     return p;
 }
 
-calibration axis_calibration(__u_int16 raw_at_zero, __u_int16 raw_at_span, __s_int16 span) {
-    const __s_int32 spread = static_cast<__s_int32>(raw_at_span) - static_cast<__s_int32>(raw_at_zero);
-    return {static_cast<float>(spread / span), raw_at_zero};
+calibration axis_calibration(__u_int16 raw_at_first, __u_int16 raw_at_second, float first, float second) {
+    const float spread = static_cast<float>(static_cast<__s_int32>(raw_at_second) - static_cast<__s_int32>(raw_at_first));
+    const float gain = spread / (second - first);
+    // The raw reading half a pixel before pixel 0, so that the truncation to a pixel rounds.
+    const float offset = static_cast<float>(raw_at_first) - (first + 0.5f) * gain + 0.5f;
+    const __u_int16 clamped = !(offset > 0.0f) ? 0 : offset >= 65535.0f ? 65535 : static_cast<__u_int16>(offset);
+    return {gain, clamped};
 }
 
 __u_int16 screen_coordinate(__u_int16 raw, calibration axis, __u_int16 limit) {
@@ -109,12 +113,18 @@ struct PromptScreen {
     __u_int8 mark_x, mark_y;  // the '+' on the corner
     __u_int8 corner;
 };
+constexpr __u_int8 left_mark = 12, right_mark = 114, top_mark = 5, bottom_mark = 57;
 constexpr PromptScreen prompts[] = {
-    {10, 18, "Press Top - Right", 28, 114, 5, 1},
-    {8, 28, "Press Bottom - Right", 38, 114, 57, 3},
-    {10, 28, "Press Top - Left", 38, 12, 5, 2},
-    {8, 28, "Press Bottom - Left", 38, 12, 57, 4},
+    {10, 18, "Press Top - Right", 28, right_mark, top_mark, 1},
+    {8, 28, "Press Bottom - Right", 38, right_mark, bottom_mark, 3},
+    {10, 28, "Press Top - Left", 38, left_mark, top_mark, 2},
+    {8, 28, "Press Bottom - Left", 38, left_mark, bottom_mark, 4},
 };
+
+// Where the user presses: the crossing of the '+' drawn at a mark, column 2 and row 3 of the
+// 5 x 7 glyph. Rows are counted upwards from the bottom, as the calibration counts them.
+constexpr float left_target = left_mark + 2, right_target = right_mark + 2;
+constexpr float bottom_target = last_row - (bottom_mark + 3), top_target = last_row - (top_mark + 3);
 
 }  // namespace touch
 
@@ -159,8 +169,9 @@ point Touch_measure(__u_int8 averaging) {
 }
 
 __u_int8 Touch_correction(void) {
-    X_coordinate = touch::axis_calibration(Touch_Top_Left.X, Touch_Top_Right.X, touch::last_column);
-    Y_coordinate = touch::axis_calibration(Touch_Bottom_Right.Y, Touch_Top_Right.Y, touch::last_row);
+    using namespace touch;
+    X_coordinate = axis_calibration(Touch_Top_Left.X, Touch_Top_Right.X, left_target, right_target);
+    Y_coordinate = axis_calibration(Touch_Bottom_Right.Y, Touch_Top_Right.Y, bottom_target, top_target);
     return 1;
 }
 

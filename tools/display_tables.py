@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes src/display_utilities/display_tables.cpp: the three fonts and the bitmaps of the
-drawing layer. The 5 x 7 font and the big zero are drawn by hand (below); the 4 x 5 and 7 x 7
-fonts, the other big digits, the note and the picture are made from them, then the glyphs that
-came out badly are drawn by hand in OVERRIDES_4X5 and OVERRIDES_7X7.
+drawing layer. The 5 x 7 font, the big zero and the 4 x 5 font are drawn by hand (below); the
+7 x 7 font is made bold from the 5 x 7 one, with the glyphs that came out badly drawn by hand
+in OVERRIDES_7X7; the other big digits are strokes at the big zero's weight; the note and the
+picture are made from shapes and the 5 x 7 font.
 
     tools/display_tables.py > src/display_utilities/display_tables.cpp
 """
@@ -110,20 +111,118 @@ FONT_5X7 = [
 # The big zero, 25 columns x 32 rows in four bands of 8 rows.
 NUMBER_0 = [0x00, 0x00, 0x80, 0xE0, 0xF0, 0xF8, 0xFC, 0xFC, 0xFC, 0xFE, 0xFE, 0xFE, 0x7E, 0xFE, 0xFE, 0xFE, 0xFC, 0xFC, 0xF8, 0xF8, 0xF0, 0xE0, 0x80, 0x00, 0x00, 0x00, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x01, 0x07, 0x0F, 0x1F, 0x3F, 0x3F, 0x7F, 0x7F, 0x7F, 0x7E, 0x7E, 0x7E, 0x7F, 0x7F, 0x3F, 0x3F, 0x3F, 0x1F, 0x0F, 0x07, 0x01, 0x00, 0x00]
 
-OVERRIDES_4X5 = {
-    'A': [0x00, 0x1E, 0x05, 0x1E], '0': [0x00, 0x1E, 0x11, 0x0F], 0x7F: [0x00, 0x03, 0x03, 0x00],
-    '_': [0x10, 0x10, 0x10, 0x10], '~': [0x02, 0x01, 0x02, 0x01],
-    '1': [0x00, 0x12, 0x1F, 0x10], '2': [0x00, 0x19, 0x15, 0x12], '3': [0x00, 0x11, 0x15, 0x0A],
-    '4': [0x00, 0x07, 0x04, 0x1F], '5': [0x00, 0x17, 0x15, 0x09], '6': [0x00, 0x1E, 0x15, 0x1D],
-    '7': [0x00, 0x01, 0x1D, 0x03], '8': [0x00, 0x1F, 0x15, 0x1F], '9': [0x00, 0x17, 0x15, 0x0F],
-    ' ': [0x00, 0x00, 0x00, 0x00], '.': [0x00, 0x00, 0x10, 0x00], '-': [0x00, 0x04, 0x04, 0x04],
-    ':': [0x00, 0x00, 0x0A, 0x00],
+# The 4 x 5 font: the glyphs the drawing layer's users were given as bytes, then every other
+# one drawn in columns 1 to 3 as rows of pixels, top row first.
+GIVEN_4X5 = {'A': [0x00, 0x1E, 0x05, 0x1E], '0': [0x00, 0x1E, 0x11, 0x0F], 0x7F: [0x00, 0x03, 0x03, 0x00]}
+WIDE_4X5 = {'_': [0x10, 0x10, 0x10, 0x10], '~': [0x02, 0x01, 0x02, 0x01]}  # the two that use column 0
+PIXELS_4X5 = {
+' ': ['...','...','...','...','...'],
+'!': ['.#.','.#.','.#.','...','.#.'],
+'"': ['#.#','#.#','...','...','...'],
+'#': ['#.#','###','#.#','###','#.#'],
+'$': ['.##','##.','.#.','.##','##.'],
+'%': ['#.#','..#','.#.','#..','#.#'],
+'&': ['.#.','#.#','.#.','#.#','.##'],
+"'": ['.#.','.#.','...','...','...'],
+'(': ['..#','.#.','.#.','.#.','..#'],
+')': ['#..','.#.','.#.','.#.','#..'],
+'*': ['...','#.#','.#.','#.#','...'],
+'+': ['...','.#.','###','.#.','...'],
+',': ['...','...','...','.#.','#..'],
+'-': ['...','...','###','...','...'],
+'.': ['...','...','...','...','.#.'],
+'/': ['..#','..#','.#.','#..','#..'],
+'0': ['.##','#.#','#.#','#.#','##.'],
+'1': ['.#.','##.','.#.','.#.','###'],
+'2': ['##.','..#','.#.','#..','###'],
+'3': ['##.','..#','.#.','..#','##.'],
+'4': ['#.#','#.#','###','..#','..#'],
+'5': ['###','#..','##.','..#','##.'],
+'6': ['.##','#..','###','#.#','###'],
+'7': ['###','..#','.#.','.#.','.#.'],
+'8': ['###','#.#','###','#.#','###'],
+'9': ['###','#.#','###','..#','##.'],
+':': ['...','.#.','...','.#.','...'],
+';': ['...','.#.','...','.#.','#..'],
+'<': ['..#','.#.','#..','.#.','..#'],
+'=': ['...','###','...','###','...'],
+'>': ['#..','.#.','..#','.#.','#..'],
+'?': ['##.','..#','.#.','...','.#.'],
+'@': ['###','#.#','###','#..','.##'],
+'A': ['.#.','#.#','###','#.#','#.#'],
+'B': ['##.','#.#','##.','#.#','##.'],
+'C': ['.##','#..','#..','#..','.##'],
+'D': ['##.','#.#','#.#','#.#','##.'],
+'E': ['###','#..','##.','#..','###'],
+'F': ['###','#..','##.','#..','#..'],
+'G': ['.##','#..','#.#','#.#','.##'],
+'H': ['#.#','#.#','###','#.#','#.#'],
+'I': ['###','.#.','.#.','.#.','###'],
+'J': ['..#','..#','..#','#.#','.#.'],
+'K': ['#.#','#.#','##.','#.#','#.#'],
+'L': ['#..','#..','#..','#..','###'],
+'M': ['#.#','###','###','#.#','#.#'],
+'N': ['##.','#.#','#.#','#.#','#.#'],
+'O': ['###','#.#','#.#','#.#','###'],
+'P': ['##.','#.#','##.','#..','#..'],
+'Q': ['.#.','#.#','#.#','##.','.##'],
+'R': ['##.','#.#','##.','#.#','#.#'],
+'S': ['.##','#..','.#.','..#','##.'],
+'T': ['###','.#.','.#.','.#.','.#.'],
+'U': ['#.#','#.#','#.#','#.#','###'],
+'V': ['#.#','#.#','#.#','#.#','.#.'],
+'W': ['#.#','#.#','###','###','#.#'],
+'X': ['#.#','#.#','.#.','#.#','#.#'],
+'Y': ['#.#','#.#','.#.','.#.','.#.'],
+'Z': ['###','..#','.#.','#..','###'],
+'[': ['##.','#..','#..','#..','##.'],
+'\\': ['#..','#..','.#.','..#','..#'],
+']': ['.##','..#','..#','..#','.##'],
+'^': ['.#.','#.#','...','...','...'],
+'`': ['#..','.#.','...','...','...'],
+'a': ['...','##.','.##','#.#','.##'],
+'b': ['#..','#..','##.','#.#','##.'],
+'c': ['...','...','.##','#..','.##'],
+'d': ['..#','..#','.##','#.#','.##'],
+'e': ['...','.#.','###','#..','.##'],
+'f': ['..#','.#.','###','.#.','.#.'],
+'g': ['...','.##','#.#','.##','##.'],
+'h': ['#..','#..','##.','#.#','#.#'],
+'i': ['.#.','...','##.','.#.','###'],
+'j': ['..#','...','..#','#.#','.#.'],
+'k': ['#..','#.#','##.','##.','#.#'],
+'l': ['##.','.#.','.#.','.#.','..#'],
+'m': ['...','...','###','###','#.#'],
+'n': ['...','...','##.','#.#','#.#'],
+'o': ['...','...','.#.','#.#','.#.'],
+'p': ['...','##.','#.#','##.','#..'],
+'q': ['...','.##','#.#','.##','..#'],
+'r': ['...','...','.##','#..','#..'],
+'s': ['...','.##','##.','..#','##.'],
+'t': ['.#.','###','.#.','.#.','..#'],
+'u': ['...','...','#.#','#.#','.##'],
+'v': ['...','...','#.#','#.#','.#.'],
+'w': ['...','...','#.#','###','###'],
+'x': ['...','...','#.#','.#.','#.#'],
+'y': ['...','#.#','#.#','.#.','#..'],
+'z': ['...','...','##.','.#.','.##'],
+'{': ['.##','.#.','##.','.#.','.##'],
+'|': ['.#.','.#.','.#.','.#.','.#.'],
+'}': ['##.','.#.','.##','.#.','##.'],
 }
-OVERRIDES_7X7 = {
+
+# The 7 x 7 glyphs given as bytes, and those the bold derivation makes hard to read.
+GIVEN_7X7 = {
     'A': [0x7C, 0x7E, 0x13, 0x13, 0x7E, 0x7C, 0x00], 'M': [0x7F, 0x7F, 0x0E, 0x1C, 0x0E, 0x7F, 0x7F],
     'g': [0x98, 0xBC, 0xA4, 0xA4, 0xF8, 0x7C, 0x04], 'j': [0x60, 0xE0, 0x80, 0x80, 0xFD, 0x7D, 0x00],
-    0x7F: [0x00, 0x00, 0x07, 0x05, 0x07, 0x00, 0x00], '_': [0x80] * 7,
-    ' ': [0x00] * 7,
+    0x7F: [0x00, 0x00, 0x07, 0x05, 0x07, 0x00, 0x00],
+}
+OVERRIDES_7X7 = {
+    '_': [0x80] * 7, ' ': [0x00] * 7,
+    '@': [0x3E, 0x41, 0x5D, 0x55, 0x5D, 0x51, 0x0E],  # a ring round a small a
+    'm': [0x7C, 0x7C, 0x04, 0x7C, 0x04, 0x7C, 0x78],  # three legs, the middle one thin
+    'y': [0x1C, 0xBC, 0xA0, 0xA0, 0xFC, 0x7C, 0x00],  # two arms and a tail, as g
+    'w': [0x3C, 0x7C, 0x40, 0x38, 0x40, 0x7C, 0x3C],
 }
 DESCENDERS = ',;pqy'
 
@@ -136,19 +235,17 @@ def column_bits(col, rows):
     return [(col >> r) & 1 for r in range(rows)]
 
 
+def columns_of(rows):
+    return [sum((row[x] == '#') << y for y, row in enumerate(rows)) for x in range(len(rows[0]))]
+
+
 def font_4x5():
-    out = []
-    for g in FONT_5X7:
-        # Three columns from five (the outer pairs merged), five rows from seven.
-        cols = [g[0] | g[1], g[2], g[3] | g[4]]
-        small = [0]
-        for c in cols:
-            bits = column_bits(c, 7)
-            rows = [bits[0], bits[1] | bits[2], bits[3], bits[4] | bits[5], bits[6]]
-            small.append(sum(b << r for r, b in enumerate(rows)))
-        out.append(small)
-    for k, v in OVERRIDES_4X5.items():
+    out = [None] * 96
+    for k, rows in PIXELS_4X5.items():
+        out[key(k) - 0x20] = [0x00] + columns_of(rows)
+    for k, v in list(WIDE_4X5.items()) + list(GIVEN_4X5.items()):
         out[key(k) - 0x20] = v
+    assert all(g is not None for g in out), 'a 4 x 5 glyph is missing'
     return out
 
 
@@ -160,7 +257,7 @@ def font_7x7():
         # Bold: each column ORed with the one on its left, one column wider.
         bold = [g[0]] + [g[k] | g[k - 1] for k in range(1, 5)] + [g[4], 0x00]
         out.append(bold)
-    for k, v in OVERRIDES_7X7.items():
+    for k, v in list(OVERRIDES_7X7.items()) + list(GIVEN_7X7.items()):
         out[key(k) - 0x20] = v
     return out
 
@@ -177,13 +274,44 @@ def glyph_pixel(g, x, y):
     return (g[x] >> y) & 1 if 0 <= x < len(g) and 0 <= y < 8 else 0
 
 
+def arc(cx, cy, rx, ry, start, end, steps=24):
+    """Points of an elliptic arc, angles in degrees counter-clockwise from the right, y down."""
+    import math
+    return [(cx + rx * math.cos(math.radians(start + (end - start) * i / steps)),
+             cy - ry * math.sin(math.radians(start + (end - start) * i / steps))) for i in range(steps + 1)]
+
+
+# The big digits' strokes as centre lines in the 25 x 32 cell, drawn with number_0's weight:
+# its ring is about 7 pixels thick, its centre line runs at x 4.5 and 19.5, y 3.5 and 27.5.
+L, R, T, B = 4.5, 19.5, 3.5, 27.5
+BIG_DIGIT_STROKES = {
+    1: [[(6.5, 10), (13.5, T), (13.5, B)]],
+    2: [arc(12, 10, 7.5, 6.5, 170, -20) + [(L, B), (R + 0.5, B)]],
+    3: [arc(12, 9.5, 7, 6, 160, -90) + arc(12, 21, 7.5, 6.5, 90, -160)],
+    4: [[(15.5, T), (L, 19.5), (R + 1, 19.5)], [(16.5, 11), (16.5, B)]],
+    5: [[(R, T), (L + 1, T), (L + 1, 14)], arc(12, 19.5, 7.5, 8, 140, -150)],
+    6: [arc(12, 19.5, 7.5, 8, 0, 360), arc(13, 19.5, 8.5, 16, 180, 70)],
+    7: [[(L, T), (R, T), (9.5, B)]],
+    8: [arc(12, 9, 6.5, 5.5, 0, 360), arc(12, 21.5, 7.5, 6, 0, 360)],
+    9: [arc(12, 12, 7.5, 8, 0, 360), arc(11, 12, 8.5, 16, 0, -95)],
+}
+
+
 def big_digit(d):
-    # The 5 x 7 digit scaled four times into the middle of the 25 x 32 cell.
-    g = FONT_5X7[ord('0') + d - 0x20]
+    """The digit's strokes at the weight of number_0: every pixel whose centre lies within 3.6
+    pixels of a centre line."""
+    def near(px, py, a, b):
+        (ax, ay), (bx, by) = a, b
+        dx, dy = bx - ax, by - ay
+        t = 0 if dx == dy == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+        return (px - ax - t * dx) ** 2 + (py - ay - t * dy) ** 2 <= 3.6 ** 2
     px = [[0] * 25 for _ in range(32)]
-    for y in range(28):
-        for x in range(20):
-            px[y + 2][x + 2] = glyph_pixel(g, x // 4, y // 4)
+    for y in range(32):
+        for x in range(25):
+            for line in BIG_DIGIT_STROKES[d]:
+                if any(near(x + 0.5, y + 0.5, line[i], line[i + 1]) for i in range(len(line) - 1)):
+                    px[y][x] = 1
+                    break
     return icon_from_pixels(px, 25, 32)
 
 

@@ -32,7 +32,7 @@ std::string hex(std::uint32_t value) {
 // Data on falling SCLK edges with SCLK high while FSYNC falls: mode 2; SCLK up to 40 MHz.
 Ad9833::Ad9833(Board& board, std::string name, Pin fsync, double mclk_hz)
     : SpiWordDevice(board, std::move(name), fsync, Framing::each_16_bits,
-                    {{2}, 40e6, "the AD9833 takes data on falling SCLK edges with SCLK idle high (mode 2)"}),
+                    {{2}, SckEdge::falling, 40e6, "the AD9833 takes data on falling SCLK edges with SCLK idle high (mode 2)"}),
       mclk_hz_(mclk_hz) {}
 
 void Ad9833::take(std::uint16_t word) {

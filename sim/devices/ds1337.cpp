@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ostream>
+#include <stdexcept>
 
 #include "sim/devices/bcd_calendar.h"
 
@@ -40,12 +41,12 @@ const std::vector<RegisterSpec> register_map = {
     {"Alarm1_Seconds", 0x07, 0x00, 0xFF},  // A1M1(7), seconds
     {"Alarm1_Minutes", 0x08, 0x00, 0xFF},  // A1M2(7), minutes
     {"Alarm1_Hours", 0x09, 0x00, 0xFF},    // A1M3(7), 12/24(6), hours
-    {"Alarm1_Day", 0x0A, 0x80, 0xFF},      // A1M4(7), DY/DT(6), day or date
+    {"Alarm1_Day", 0x0A, 0x00, 0xFF},      // A1M4(7), DY/DT(6), day or date
     {"Alarm2_Minutes", 0x0B, 0x00, 0xFF},  // A2M2(7), minutes
     {"Alarm2_Hours", 0x0C, 0x00, 0xFF},    // A2M3(7), 12/24(6), hours
     {"Alarm2_Day", 0x0D, 0x00, 0xFF},      // A2M4(7), DY/DT(6), day or date
     {"Control", 0x0E, 0x18, 0x9F},         // EOSC(7) RS2(4) RS1(3) INTCN(2) A2IE(1) A1IE(0)
-    {"Status", 0x0F, 0x80, 0x83, 0x83},    // OSF(7) A2F(1) A1F(0): cleared by writing 0 only
+    {"Status", 0x0F, 0x83, 0x83, 0x83},    // OSF(7) A2F(1) A1F(0): cleared by writing 0 only
 };
 
 }  // namespace
@@ -108,6 +109,20 @@ void Ds1337::set_clock(int year, int month, int day, int hours, int minutes, int
     at(CONTROL).hw_clear(EOSC);
     at(STATUS).hw_clear(OSF);
     beat_.start();
+}
+
+bool Ds1337::handle(const std::string& action, const std::vector<std::string>& args) {
+    if (action != "power-on" || args.size() != 2) return false;
+    const unsigned long reg = std::stoul(args[0], nullptr, 16), content = std::stoul(args[1], nullptr, 16);
+    if (content > 0xFF || !((reg >= A1_SECONDS && reg <= A2_DAY) || reg == STATUS))
+        throw std::invalid_argument(name() + ": power-on takes the alarm registers 07 to 0D and the flags in 0F");
+    if (board_.chip().now() != 0) throw std::invalid_argument(name() + ": power-on values are set at 0 s");
+    if (reg == STATUS) {
+        at(STATUS).hw_write(static_cast<std::uint8_t>((value(STATUS) & OSF) | (content & (A2F | A1F))));
+    } else {
+        at(static_cast<std::uint8_t>(reg)).hw_write(static_cast<std::uint8_t>(content));
+    }
+    return true;
 }
 
 std::string Ds1337::calendar() const {

@@ -20,6 +20,8 @@ constexpr unsigned WORD_BITS = 16;
 Max6675::Max6675(Board& board, std::string name, Pin chip_select, Pin data_out)
     : SpiDevice(board, std::move(name), chip_select), data_out_(data_out) {
     if (!selected()) conversion_.start(conversion_seconds_);  // converting from power-on
+    // SO changes on every falling SCK edge, from the first; SCK up to 4.3 MHz.
+    clocked({SckEdge::rising, SckEdge::falling, 4.3e6, true});
 }
 
 // The converter reads 0 to 1023.75 °C. With the thermocouple open the temperature bits are
@@ -28,6 +30,11 @@ std::uint16_t Max6675::word(double celsius, bool probe_open) {
     const long count = std::clamp(std::lround(celsius * 4), 0L, LARGEST_COUNT);
     return static_cast<std::uint16_t>(count << TEMPERATURE_SHIFT | (probe_open ? OPEN_THERMOCOUPLE : 0));
 }
+
+// Bits after the word's last read as 0.
+unsigned Max6675::output_bit(unsigned bit) const { return bit < WORD_BITS ? (shifting_ >> (WORD_BITS - 1 - bit)) & 1u : 0u; }
+
+bool Max6675::next_output_bit() const { return fitted_ ? output_bit(bits_out_) != 0 : board_.pins().level(data_out_); }
 
 void Max6675::end_conversion() {
     ++conversions_;
@@ -46,12 +53,8 @@ void Max6675::deselect() { conversion_.start(conversion_seconds_); }
 std::uint8_t Max6675::exchange(std::uint8_t, const SpiClock& clock) {
     if (!fitted_) return board_.pins().level(data_out_) ? 0xFF : 0x00;
     mode_ = clock.mode();
-    const unsigned early = mode_ == 3 ? 1 : 0;
     std::uint8_t byte = 0;
-    for (unsigned i = 0; i < 8; ++i) {
-        const unsigned bit = bits_out_ + i + early;  // bits after the word's last read as 0
-        byte = static_cast<std::uint8_t>(byte << 1 | (bit < WORD_BITS ? (shifting_ >> (WORD_BITS - 1 - bit)) & 1u : 0u));
-    }
+    for (unsigned i = 0; i < 8; ++i) byte = static_cast<std::uint8_t>(byte << 1 | output_bit(bits_out_ + i));
     bits_out_ += 8;
     if (bits_out_ == WORD_BITS) ++reads_;
     return byte;

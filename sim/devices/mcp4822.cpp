@@ -21,7 +21,7 @@ constexpr double min_ldac_low_s = 100e-9;
 // Data on rising SCK edges, SCK idle either way: modes 0 and 3; SCK up to 20 MHz.
 Mcp4822::Mcp4822(Board& board, std::string name, Pin chip_select, Pin ldac, double supply_volts)
     : SpiWordDevice(board, std::move(name), chip_select, Framing::one_per_select,
-                    {{0, 3}, 20e6, "the MCP4822 takes data on rising SCK edges (mode 0 or 3)"}),
+                    {{0, 3}, SckEdge::rising, 20e6, "the MCP4822 takes data on rising SCK edges (mode 0 or 3)"}),
       ldac_(ldac), supply_volts_(supply_volts) {
     board.pins().on_change(ldac_, [this](bool level, Cycles at) {
         if (!level) {

@@ -24,7 +24,7 @@ constexpr std::size_t FIFO_DEPTH = 3, PAYLOAD_MAX = 32;
 
 // Datasheet timings: Tpd2stby (power down to standby) and Tstby2a (standby to RX or TX).
 constexpr double START_UP = 1.5e-3, SETTLE = 130e-6;
-constexpr double MAX_SCK = 8e6;
+constexpr double MAX_SCK = 8e6;  // SI taken on rising SCK edges, SO changed on falling ones
 
 // Register map: address, power-on value, the bits a W_REGISTER changes. STATUS flags are cleared
 // by writing 1; RX_P_NO, TX_FULL, OBSERVE_TX, CD and FIFO_STATUS follow the chip's state. The
@@ -97,6 +97,7 @@ Nrf24l01::Nrf24l01(Board& board, std::string name, Pin csn, Pin ce, Pin irq)
     board.pins().on_change(ce, [this](bool level, Cycles) { ce_changed(level); });
     reset_ends_ = board.chip().now() + cycles_of(power_on_reset_seconds);
     update_irq();
+    clocked({SckEdge::rising, SckEdge::falling, MAX_SCK});
 }
 
 const char* Nrf24l01::to_string(Mode mode) {
@@ -172,7 +173,6 @@ std::uint8_t Nrf24l01::read_byte(std::uint8_t address, std::size_t index) {
 std::uint8_t Nrf24l01::exchange(std::uint8_t mosi, const SpiClock& clock) {
     // The chip takes SPI mode 0 only (data sampled on the rising edge of an idle-low clock).
     if (clock.mode() != 0) board_.chip().fault(name() + ": SPI mode " + std::to_string(clock.mode()) + ", the chip needs mode 0");
-    if (clock.hz > MAX_SCK) board_.chip().fault(name() + ": SCK above 8 MHz");
     // In its power-on reset the chip takes no command and leaves MISO undriven (read as 0).
     if (!deaf_ && in_reset()) deaf_ = true;
     if (deaf_) {

@@ -34,6 +34,9 @@ constexpr std::uint32_t OCR_VOLTAGES = 0x00FF8000;   // 2.7-3.6 V
 constexpr std::uint32_t ACMD41_HCS = 1u << 30;       // the host takes high-capacity cards
 
 constexpr double MAX_CLOCK_BEFORE_READY = 400e3;
+// After power-up a card needs 74 clocks with its select and data input high before it takes CMD0.
+constexpr unsigned POWER_UP_CLOCKS = 74;
+constexpr double MAX_CLOCK = 25e6;  // default speed; DI taken on rising CLK edges, DO changed on falling ones
 
 // CMD0, CMD1, CMD8, CMD55, CMD58, CMD59 and ACMD41 are all a card takes while it is idle.
 bool allowed_while_idle(std::uint8_t index, bool app) {
@@ -107,6 +110,7 @@ SdCard::SdCard(Board& board, std::string name, Wiring wiring, Type type, std::st
     sectors_ = static_cast<std::uint32_t>(size / BLOCK);
     build_registers();
     insert();
+    clocked({SckEdge::rising, SckEdge::falling, MAX_CLOCK});
 }
 
 SdCard::SdCard(Board& board, std::string name, Wiring wiring, Type type, std::string image_file)
@@ -234,6 +238,7 @@ void SdCard::insert() {
     reset_transfer();
     busy_until_ = 0;
     start_up_began_.reset();
+    power_up_clocks_ = 0;
     board_.pins().drive(wiring_.card_detect, Drive::low);
     events_.push_back({board_.chip().now(), true});
 }
@@ -294,6 +299,10 @@ void SdCard::deselect() {
         writing_ = Writing::none;
     }
     if (!streaming_) out_.clear();
+}
+
+void SdCard::clocked_while_deselected(std::uint8_t mosi, const SpiClock&) {
+    if (inserted_ && state_ == State::power_up && mosi == 0xFF && power_up_clocks_ < POWER_UP_CLOCKS) power_up_clocks_ += 8;
 }
 
 std::uint8_t SdCard::exchange(std::uint8_t mosi, const SpiClock& clock) {
@@ -455,8 +464,8 @@ void SdCard::command(const SpiClock& clock) {
         return;
     }
     // In its power-up state the card is in SD mode: only CMD0 with a valid CRC, received with its
-    // select low, takes it into SPI mode.
-    if (state_ == State::power_up && (index != 0 || !valid_crc)) return;
+    // select low after its 74 power-up clocks, takes it into SPI mode.
+    if (state_ == State::power_up && (index != 0 || !valid_crc || power_up_clocks_ < POWER_UP_CLOCKS)) return;
     commands_.back().r1 = answer(index, app, arg, valid_crc, clock);
 }
 
@@ -505,9 +514,8 @@ std::optional<std::uint8_t> SdCard::answer(std::uint8_t index, bool app, std::ui
     }
 
     switch (index) {
-        case 1:  // SEND_OP_COND: the MMC's start-up
-            if (sd) return r1(R1_ILLEGAL_COMMAND);
-            return start_up(true);
+        case 1:  // SEND_OP_COND: the MMC's start-up; SD cards take it in SPI mode as well (with HCS as in ACMD41)
+            return start_up(!sd || type_ != Type::sdhc || (arg & ACMD41_HCS));
         case 8: {  // SEND_IF_COND: SD version 2 only; its CRC is always checked
             if (!(type_ == Type::sd2 || type_ == Type::sdhc)) return r1(R1_ILLEGAL_COMMAND);
             if (!valid_crc) return r1(R1_CRC_ERROR);
@@ -531,7 +539,7 @@ std::optional<std::uint8_t> SdCard::answer(std::uint8_t index, bool app, std::ui
             streaming_ = false;
             read_.reset();
             out_.clear();
-            out_.push_back(0xFF);
+            out_.push_back(stop_stuff_byte_);
             r1(0);
             busy_until_ = now + out_.size() * clock.cycles_per_byte + board_.chip().cycles(timing_.stop_busy);
             return out_.back();
@@ -586,6 +594,10 @@ bool SdCard::handle(const std::string& action, const std::vector<std::string>& a
         pull();
     } else if (action == "program-time" && args.size() == 1) {
         timing_.program_time = board_.chip().seconds(parse_time(board_.chip(), args[0]));
+    } else if (action == "start-up" && args.size() == 1) {
+        timing_.start_up = board_.chip().seconds(parse_time(board_.chip(), args[0]));
+    } else if (action == "stuff-byte" && args.size() == 1) {
+        stop_stuff_byte_ = static_cast<std::uint8_t>(std::stoul(args[0], nullptr, 16));
     } else if (action == "fault" && !args.empty()) {
         const std::string& kind = args[0];
         auto hex = [&]() -> std::uint8_t {

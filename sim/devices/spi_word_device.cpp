@@ -17,7 +17,9 @@ std::string hex_words(const std::vector<std::uint16_t>& words) {
 }
 
 SpiWordDevice::SpiWordDevice(Board& board, std::string name, Pin select, Framing framing, Clocking clocking)
-    : SpiDevice(board, std::move(name), select), framing_(framing), clocking_(std::move(clocking)) {}
+    : SpiDevice(board, std::move(name), select), framing_(framing), clocking_(std::move(clocking)) {
+    clocked({clocking_.samples, std::nullopt, clocking_.max_hz});
+}
 
 std::vector<std::uint16_t> SpiWordDevice::word_values(std::size_t from) const {
     std::vector<std::uint16_t> values;
@@ -36,11 +38,6 @@ std::uint8_t SpiWordDevice::exchange(std::uint8_t mosi, const SpiClock& clock) {
     if (std::find(clocking_.modes.begin(), clocking_.modes.end(), mode) == clocking_.modes.end()) {
         fault("SPI mode " + std::to_string(mode) + ": " + clocking_.why);
         garbled_ = true;
-    }
-    if (clock.hz > clocking_.max_hz) {
-        char what[64];
-        std::snprintf(what, sizeof what, "SCK at %.0f Hz, above the chip's %.0f Hz", clock.hz, clocking_.max_hz);
-        fault(what);
     }
     frame_.push_back(mosi);
     if (framing_ == Framing::each_16_bits && frame_.size() == 2) {

@@ -118,14 +118,43 @@ void Ssd1306::data(std::uint8_t d) {
     if (addressing_ == 0) page_ = (page_ + 1) % ram_pages;  // horizontal: on to the next page
 }
 
+namespace {
+
+// The COM pins configuration (0xDA) routes the controller's COM signals to its output pads:
+// sequential, COM n on pad n; alternative (bit 4), the even COMs on pads 0-31 and the odd ones
+// on pads 32-63; the left/right remap (bit 5) swaps the two halves of the pads.
+int pad_of_com(int com, int config) {
+    const int pad = (config & 0x10) ? (com % 2 ? 32 : 0) + com / 2 : com;
+    return (config & 0x20) ? (pad + 32) % 64 : pad;
+}
+
+int com_of_pad(int pad, int config) {
+    if (config & 0x20) pad = (pad + 32) % 64;
+    return (config & 0x10) ? (pad < 32 ? 2 * pad : 2 * (pad - 32) + 1) : pad;
+}
+
+// A scan row drives COM row (0xC0) or COM N - 1 - row (0xC8), N being the multiplex ratio.
+int com_of_row(int row, int rows, bool remapped) { return remapped ? rows - 1 - row : row; }
+
+}  // namespace
+
+// The glass is wired for the settings its modules are made for: the 64-row glass for 64 rows
+// with alternative COM pins, the 32-row glass for 32 rows with sequential ones, both with the
+// COM scan remapped. Other settings drive its rows from other RAM lines, or not at all.
+int Ssd1306::pad_of_glass_row(int y) const {
+    const int rows = height();
+    return pad_of_com(com_of_row(y, rows, true), rows == 64 ? 0x12 : 0x02);
+}
+
 bool Ssd1306::pixel(int x, int y) const {
     if (!lit()) return false;
-    if (y > multiplex_) return false;  // rows beyond the multiplex ratio are not driven
+    const int rows = multiplex_ + 1;
+    const int com = com_of_pad(pad_of_glass_row(y), com_pins_);
+    const int row = com_of_row(com, rows, com_remap_);
+    if (row < 0 || row >= rows) return false;  // a pad beyond the multiplex ratio is not driven
     if (all_on_) return true;
-    // The glass's dot x is segment 127 - x, row y common y with the scan remapped (0xC8).
-    const int segment = 127 - x;
-    const int com = com_remap_ ? y : multiplex_ - y;
-    const int line = (com + start_line_ + offset_) % 64;
+    const int segment = 127 - x;  // the glass's dot x is segment 127 - x
+    const int line = (row + start_line_ + offset_) % 64;
     const bool bit = (ram(segment, line / 8) >> (line % 8)) & 1;
     return bit != inverse_;
 }

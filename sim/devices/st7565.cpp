@@ -11,7 +11,11 @@ St7565Wiring example_board_glcd_wiring() { return {pin("RA4"), pin("RC6"), pin("
 // The controller's serial port as a device on SPI1: A0 is sampled with the eighth clock.
 class St7565::Port : public SpiDevice {
 public:
-    Port(Board& board, St7565& lcd) : SpiDevice(board, lcd.name() + "-spi", lcd.wiring_.cs), lcd_(lcd) {}
+    // SI is taken on rising SCL edges; the SCL period is 50 ns at 3.3 V and 100 ns at 2.7 V,
+    // the slower of which the model holds the board to.
+    Port(Board& board, St7565& lcd) : SpiDevice(board, lcd.name() + "-spi", lcd.wiring_.cs), lcd_(lcd) {
+        clocked({SckEdge::rising, std::nullopt, 10e6});
+    }
     std::uint8_t exchange(std::uint8_t mosi, const SpiClock&) override {
         lcd_.byte(board_.pins().level(lcd_.wiring_.a0), mosi);
         return 0;  // the serial interface has no data output
@@ -35,6 +39,7 @@ void St7565::reset() {
     column_ = page_ = start_line_ = 0;
     volume_ = 0x20;
     on_ = adc_reverse_ = com_reverse_ = inverse_ = all_on_ = false;
+    power_ = 0;
     argument_of_ = -1;
 }
 
@@ -48,7 +53,7 @@ void St7565::byte(bool data, std::uint8_t value) {
         return;
     }
     if (column_ < ram_columns) ram_[static_cast<std::size_t>(page_)][static_cast<std::size_t>(column_)] = value;
-    if (column_ < ram_columns) ++column_;  // the counter stops past the last column
+    if (column_ < ram_columns - 1) ++column_;  // the counter holds at the last column
 }
 
 void St7565::command(std::uint8_t c) {
@@ -70,12 +75,17 @@ void St7565::command(std::uint8_t c) {
     else if (c == 0xE2) {  // software reset: addresses and start line, not the display mode
         column_ = page_ = start_line_ = 0;
     }
-    // 0x20-0x2F (regulator ratio, power control), 0xA2/0xA3 (bias), 0xE3 (no operation):
-    // analogue settings that do not change which dots show.
+    else if (c >= 0x28 && c <= 0x2F) power_ = c & 0x07;  // booster, regulator, follower
+    // 0x20-0x27 (regulator ratio), 0xA2/0xA3 (bias), 0xE3 (no operation): analogue settings
+    // that do not change which dots show.
 }
 
+// The glass needs the LCD drive voltages: without the booster, the regulator and the follower
+// all on, no dot shows whatever the display RAM holds.
+bool St7565::powered() const { return power_ == 0x07; }
+
 bool St7565::pixel(int x, int y) const {
-    if (!on_) return false;
+    if (!on_ || !powered()) return false;
     if (all_on_) return true;
     // The glass's dot x is wired to segment 131 - x and row y to common y. With the segment
     // order reversed (0xA1), RAM column n drives segment 131 - n, so the glass shows it at x = n.

@@ -15,6 +15,35 @@ SpiDevice::SpiDevice(Board& board, std::string name, std::optional<Pin> chip_sel
 
 bool SpiDevice::selected() const { return !chip_select_ || !board_.pins().level(*chip_select_); }
 
+namespace {
+
+// The edges of a byte counted from its first: even ones leave the idle level, odd ones return to
+// it. A rising edge leaves the idle level when the clock idles low.
+bool leaves_idle(SckEdge edge, const SpiClock& clock) { return (edge == SckEdge::rising) == !clock.ckp; }
+
+}  // namespace
+
+// The chip's module with CKE = 0 changes its output on the edges that leave the idle level and
+// shows the first bit only at the first of them: a chip sampling there takes each bit one late.
+std::uint8_t sampled_input(std::uint8_t mosi, bool line_before, const SpiClock& clock, SckEdge samples) {
+    if (clock.cke || !leaves_idle(samples, clock)) return mosi;
+    return static_cast<std::uint8_t>((line_before ? 0x80 : 0x00) | mosi >> 1);
+}
+
+// The module samples in the middle of its data time (SMP = 0: on the edges that leave the idle
+// level with CKE = 1, on the others with CKE = 0) or at its end (SMP = 1: on the edges that
+// return to idle with CKE = 1, just before the next bit's first edge with CKE = 0). A chip that
+// has changed its output before that point shows the master its next bit: any chip when the
+// master samples at the end of a bit, and one that shifts on every edge when it shifts on the
+// edges that leave the idle level and the master samples on the others.
+std::uint8_t sampled_output(std::uint8_t out, bool next, const SpiClock& clock, const SpiEdges& edges) {
+    const bool at_end = clock.smp && !clock.cke;
+    const bool on_returning_edge = clock.smp == clock.cke;
+    const bool early = at_end || (on_returning_edge && edges.every_edge_shifts && leaves_idle(*edges.changes, clock));
+    if (!early) return out;
+    return static_cast<std::uint8_t>(out << 1 | (next ? 1 : 0));
+}
+
 SpiBus::SpiBus(Board& board, int number) : BoardPart(board, "SPI" + std::to_string(number)) {
     chip_model_ = &board.chip().get<SpiModel>(number);
     chip_model_->connect(this);
@@ -38,6 +67,7 @@ int SpiBus::chip_mode() const { return chip_model_->clock().mode(); }
 
 void SpiBus::record(std::uint8_t mosi, std::uint8_t miso, const std::string& device, const SpiClock& clock) {
     ++bytes_;
+    if (clock.hz > fastest_hz_) fastest_hz_ = clock.hz;
     if (log_.size() < log_limit)
         log_.push_back({board_.chip().now(), mosi, miso, device, clock.mode(), clock.hz});
     else
@@ -60,13 +90,40 @@ std::uint8_t SpiBus::end_byte(std::uint8_t mosi, const SpiClock& clock, std::uin
         if (device) board_.chip().fault(name() + ": " + device->name() + " and " + d->name() + " are selected at once");
         device = d;
     }
-    const std::uint8_t miso = device ? device->exchange(mosi, clock) : line;
-    record(mosi, miso, device ? device->name() : std::string(), clock);
+    for (SpiDevice* d : devices_)
+        if (d != device) d->clocked_while_deselected(mosi, clock);
+    const bool line_before = line_;
+    line_ = (mosi & 1u) != 0;
+    if (!device) {
+        record(mosi, line, std::string(), clock);
+        return line;
+    }
+    const std::optional<SpiEdges>& edges = device->edges();
+    if (!edges) {
+        const std::uint8_t miso = device->exchange(mosi, clock);
+        record(mosi, miso, device->name(), clock);
+        return miso;
+    }
+    if (edges->max_hz > 0 && clock.hz > edges->max_hz) {
+        char text[128];
+        std::snprintf(text, sizeof text, ": SCK at %.0f Hz, above the %.0f Hz the chip takes", clock.hz, edges->max_hz);
+        board_.chip().fault(name() + ": " + device->name() + text);
+    }
+    std::uint8_t miso = device->exchange(sampled_input(mosi, line_before, clock, edges->samples), clock);
+    if (edges->changes) miso = sampled_output(miso, device->next_output_bit(), clock, *edges);
+    record(mosi, miso, device->name(), clock);
     return miso;
 }
 
+// The module as slave samples in the middle of its data time: on the edges that leave the idle
+// level of its own CKP with CKE = 1, on the others with CKE = 0. The peer master is a chip of
+// the same kind, so its CKE = 0 shows each byte's first bit only at the first edge.
 std::uint8_t SpiBus::clock_in(std::uint8_t mosi, const SpiClock& clock, std::function<void(std::uint8_t)> done) {
-    return chip_model_->clock_in(mosi, clock, [this, mosi, clock, done](std::uint8_t miso) {
+    const SpiClock own = chip_model_->clock();
+    const SckEdge samples = (own.cke ? !own.ckp : own.ckp) ? SckEdge::rising : SckEdge::falling;
+    const std::uint8_t taken = sampled_input(mosi, peer_line_, clock, samples);
+    peer_line_ = (mosi & 1u) != 0;
+    return chip_model_->clock_in(taken, clock, [this, mosi, clock, done](std::uint8_t miso) {
         record(mosi, miso, "chip", clock);
         done(miso);
     });
@@ -75,6 +132,9 @@ std::uint8_t SpiBus::clock_in(std::uint8_t mosi, const SpiClock& clock, std::fun
 void SpiBus::report(std::ostream& out) const {
     out << "spi " << name() << " bytes " << bytes_;
     if (unlogged_) out << " unlogged " << unlogged_;
+    char sck[32];
+    std::snprintf(sck, sizeof sck, " sck %.0f", fastest_hz_);
+    if (bytes_) out << sck;
     out << "\n";
 }
 

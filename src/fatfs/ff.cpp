@@ -31,7 +31,7 @@ constexpr DWORD MAX_DIR_ENTRIES = 65536;       // a directory is at most 2 MiB o
 constexpr DWORD MAX_FAT32_CLUSTERS = 0x0FFFFFF5;
 
 // Directory entry fields (byte offsets).
-constexpr UINT DIR_ATTR = 11, DIR_CRT_TIME = 14, DIR_CRT_DATE = 16, DIR_ACC_DATE = 18,
+constexpr UINT DIR_ATTR = 11, DIR_CRT_TENTHS = 13, DIR_CRT_TIME = 14, DIR_CRT_DATE = 16, DIR_ACC_DATE = 18,
                DIR_CLUS_HI = 20, DIR_WRT_TIME = 22, DIR_WRT_DATE = 24, DIR_CLUS_LO = 26, DIR_SIZE = 28;
 constexpr BYTE ENTRY_END = 0x00, ENTRY_FREE = 0xE5, ENTRY_KANJI_E5 = 0x05;
 constexpr BYTE AM_RDO = 0x01, AM_VOL = 0x08, AM_DIR = 0x10, AM_ARC = 0x20;  // long-name parts carry AM_VOL too
@@ -344,8 +344,11 @@ static FRESULT init_layout(FATFS* fs, DWORD base, DWORD limit) {
                 DWORD free_count = ld_dword(f + 488);
                 DWORD next_free = ld_dword(f + 492);
                 fs->fsi_sect = base + fsi;
+                // Both are hints that other hosts leave stale. The count is never believed: the
+                // allocator scans the FAT whatever it says, and a count is written back only once
+                // this mount has counted the clusters itself. The next-free hint only says where
+                // the scan starts.
                 fs->fsi_flag = free_count != UNKNOWN ? FSI_DISK_COUNTED : 0;
-                if (free_count <= clusters) fs->free_clst = free_count;
                 if (next_free >= 2 && next_free < entries) fs->last_clst = next_free;
             }
         }
@@ -559,9 +562,11 @@ static FRESULT follow_path(FATFS* fs, const TCHAR* path, DirPos* d, BYTE* name, 
     return res;
 }
 
-// Creation and write time of a new or emptied entry, from one time stamp.
+// Creation and write time of a new or emptied entry, from one time stamp (the creation time's
+// tenths of a second, which the stamp does not give, are 0).
 static void stamp_new_entry(BYTE* e) {
     DWORD now = get_fattime();
+    e[DIR_CRT_TENTHS] = 0;
     st_word(e + DIR_CRT_TIME, now);
     st_word(e + DIR_CRT_DATE, now >> 16);
     st_word(e + DIR_ACC_DATE, now >> 16);

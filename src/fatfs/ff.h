@@ -37,7 +37,7 @@ typedef struct {
     DWORD n_fatent;  // clusters + 2: the number of FAT entries
     DWORD fsize;     // sectors per FAT
     DWORD last_clst; // last cluster allocated: the next search starts after it
-    DWORD free_clst; // free clusters, 0xFFFFFFFF when unknown (kept on FAT32 only)
+    DWORD free_clst; // free clusters as this mount counted them, 0xFFFFFFFF until it has
     DWORD volbase;   // first sector of the volume (its boot sector)
     DWORD volend;    // first sector after the volume
     DWORD fsi_sect;  // FSInfo sector, 0 if none

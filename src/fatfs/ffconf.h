@@ -15,7 +15,7 @@
 #define FF_MAX_SS 512
 #define FF_FS_EXFAT 0        // FAT12, FAT16 and FAT32 only
 #define FF_FS_NORTC 0        // time stamps come from get_fattime
-#define FF_FS_NOFSINFO 0     // FAT32's FSInfo free count and next-free hint are used and kept true
+#define FF_FS_NOFSINFO 0     // FAT32's FSInfo: next-free hint used; free count written only once counted
 #define FF_FS_LOCK 0         // no file locking
 #define FF_FS_REENTRANT 0    // one thread
 #define FF_FS_TINY 0         // each file has its own sector buffer

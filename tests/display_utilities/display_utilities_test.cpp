@@ -4,6 +4,7 @@
 #include "glcd_fixture.h"
 #include "panel_text.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -201,6 +202,78 @@ TEST_F(Drawing, PictureIsOneFullScreenTransfer) {
     EXPECT_TRUE(data().empty());
     EXPECT_EQ(lcd.count(0, 0, 128, 64), 0);
     EXPECT_EQ(Display_memory[0][0], logo_1[0]);
+}
+
+// Every printable glyph of a font differs from every other; the glyphs given as bytes by the
+// font's users (the whole 5 x 7 font, a few of the others) are kept as they were given, so a
+// pair of those two would be excused.
+template <std::size_t W>
+std::vector<std::string> equal_glyphs(const __u_int8 (&font)[96][W], const std::string& given) {
+    std::vector<std::string> pairs;
+    for (int a = 0x20; a < 0x80; ++a)
+        for (int b = a + 1; b < 0x80; ++b) {
+            bool same = true;
+            for (std::size_t i = 0; i < W; ++i) same = same && font[a - 0x20][i] == font[b - 0x20][i];
+            const bool excused = given.find(char(a)) != std::string::npos && given.find(char(b)) != std::string::npos;
+            if (same && !excused) pairs.push_back(std::string(1, char(a)) + char(b));
+        }
+    return pairs;
+}
+
+TEST(Fonts, EveryPrintableGlyphOfAFontIsItsOwn) {
+    std::string all;
+    for (int c = 0x20; c < 0x80; ++c) all += char(c);
+    EXPECT_EQ(equal_glyphs(font_5x7, all), std::vector<std::string>{});
+    EXPECT_EQ(equal_glyphs(font_4x5, "A0\x7F"), std::vector<std::string>{});
+    EXPECT_EQ(equal_glyphs(font_7x7, "AMgj\x7F"), std::vector<std::string>{});
+}
+
+TEST(Fonts, TheGivenGlyphsStayAsGiven) {
+    const struct {
+        const __u_int8* glyph;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {font_4x5['A' - 0x20], {0x00, 0x1E, 0x05, 0x1E}},
+        {font_4x5['0' - 0x20], {0x00, 0x1E, 0x11, 0x0F}},
+        {font_4x5[0x7F - 0x20], {0x00, 0x03, 0x03, 0x00}},
+        {font_7x7['A' - 0x20], {0x7C, 0x7E, 0x13, 0x13, 0x7E, 0x7C, 0x00}},
+        {font_7x7['M' - 0x20], {0x7F, 0x7F, 0x0E, 0x1C, 0x0E, 0x7F, 0x7F}},
+        {font_7x7['g' - 0x20], {0x98, 0xBC, 0xA4, 0xA4, 0xF8, 0x7C, 0x04}},
+        {font_7x7['j' - 0x20], {0x60, 0xE0, 0x80, 0x80, 0xFD, 0x7D, 0x00}},
+        {font_7x7[0x7F - 0x20], {0x00, 0x00, 0x07, 0x05, 0x07, 0x00, 0x00}},
+        {font_5x7['@' - 0x20], {0x32, 0x49, 0x79, 0x41, 0x3E}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(std::vector<uint8_t>(c.glyph, c.glyph + c.bytes.size()), c.bytes);
+    const uint8_t zero_band0[] = {0x00, 0x00, 0x80, 0xE0, 0xF0, 0xF8, 0xFC, 0xFC, 0xFC, 0xFE, 0xFE, 0xFE, 0x7E,
+                                  0xFE, 0xFE, 0xFE, 0xFC, 0xFC, 0xF8, 0xF8, 0xF0, 0xE0, 0x80, 0x00, 0x00};
+    EXPECT_EQ(std::vector<uint8_t>(number_0, number_0 + 25), std::vector<uint8_t>(zero_band0, zero_band0 + 25));
+}
+
+TEST(Fonts, BigDigitsHaveTheWeightOfTheZero) {
+    // The zero's strokes are 7 or 8 pixels thick: each of its dots lies in a 5 x 5 square of
+    // dots. A small font scaled four times has 4-pixel strokes, where no dot does.
+    const __u_int8* digits[] = {number_0, number_1, number_2, number_3, number_4,
+                                number_5, number_6, number_7, number_8, number_9};
+    for (int d = 0; d < 10; ++d) {
+        auto dot = [&](int x, int y) { return (digits[d][(y / 8) * 25 + x] >> (y % 8)) & 1; };
+        bool in_square[32][25] = {};
+        for (int y = 0; y + 5 <= 32; ++y)
+            for (int x = 0; x + 5 <= 25; ++x) {
+                bool full = true;
+                for (int j = 0; j < 5 && full; ++j)
+                    for (int i = 0; i < 5 && full; ++i) full = dot(x + i, y + j);
+                for (int j = 0; j < 5 && full; ++j)
+                    for (int i = 0; i < 5; ++i) in_square[y + j][x + i] = true;
+            }
+        int dots = 0, heavy = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 25; ++x) {
+                dots += dot(x, y);
+                heavy += dot(x, y) && in_square[y][x];
+            }
+        EXPECT_GE(heavy * 100, dots * 95) << "digit " << d << ": " << heavy << " of " << dots << " dots in a thick stroke";
+        EXPECT_GT(dots, 250) << "digit " << d;
+    }
 }
 
 }  // namespace

@@ -19,17 +19,35 @@ constexpr std::uint8_t EOSC = 0x80, OSF = 0x80, A2F = 0x02, A1F = 0x01;
 using Ds1337Model = device_test::ClockModelTest<sim::Ds1337>;
 
 TEST_F(Ds1337Model, PowersUpRunningWithOsfSetAndItsResetValues) {
+    // Alarm registers and flags, undefined at power-on: every alarm register 0, both flags set.
     device_test::expect_registers(master, {{SECONDS, 0x00}, {MINUTES, 0x00}, {HOURS, 0x00}, {DAY, 0x01},
-                                      {DATE, 0x01}, {MONTH, 0x01}, {YEAR, 0x00}, {A1_DAY, 0x80},
-                                      {CONTROL, 0x18}, {STATUS, 0x80}});
+                                      {DATE, 0x01}, {MONTH, 0x01}, {YEAR, 0x00}, {A1_SECONDS, 0x00}, {A1_DAY, 0x00},
+                                      {A2_MINUTES, 0x00}, {A2_DAY, 0x00}, {CONTROL, 0x18}, {STATUS, 0x83}});
     run(2.5);
     EXPECT_EQ(rtc.calendar(), "00-01-01 00:00:02");
     master.write(SECONDS, 0xFF);
     EXPECT_EQ(master.read(SECONDS), 0x7F) << "bit 7 reads 0";
     master.write(STATUS, 0xFF);
+    EXPECT_EQ(master.read(STATUS), 0x83) << "a 1 written clears no flag";
+    master.write(STATUS, 0x80);
+    EXPECT_EQ(master.read(STATUS), 0x80);
+    master.write(STATUS, 0xFF);
     EXPECT_EQ(master.read(STATUS), 0x80) << "a 1 written sets no flag";
     master.write(STATUS, 0x00);
     EXPECT_EQ(master.read(STATUS), 0x00);
+}
+
+// The script gives the power-on contents the data sheet leaves open, at 0 s only, and only those.
+TEST_F(Ds1337Model, TakesThePowerOnAlarmRegistersAndFlagsFromTheScript) {
+    board.script("0s RTC power-on 0A 80");
+    board.script("0s RTC power-on 0B 45");
+    board.script("0s RTC power-on 0F 01");
+    run(0.001);
+    device_test::expect_registers(master, {{A1_DAY, 0x80}, {A2_MINUTES, 0x45}, {STATUS, 0x81}});
+    EXPECT_THROW(rtc.handle("power-on", {"0F", "00"}), std::invalid_argument) << "after 0 s";
+    EXPECT_THROW(rtc.handle("power-on", {"00", "12"}), std::invalid_argument) << "the seconds are defined";
+    EXPECT_THROW(rtc.handle("power-on", {"0E", "00"}), std::invalid_argument) << "the control register is defined";
+    EXPECT_FALSE(rtc.handle("power-on", {"0F"}));
 }
 
 TEST_F(Ds1337Model, EoscStopsTheClockAndSetsOsfASecondsWriteRestartsTheSecond) {
@@ -81,7 +99,12 @@ protected:
     // The seconds of the run (from 16:20:55 on Sunday 22nd, weekday 7) at which the flag is first
     // seen, -1 for never.
     int first_flag(std::uint8_t flag, int seconds) { return Ds1337Model::first_flag(STATUS, flag, seconds); }
-    void SetUp() override { rtc.set_clock(2015, 11, 22, 16, 20, 55, 7); }
+    // A chip that came up with no flag set and alarm 1's day masked.
+    void SetUp() override {
+        rtc.set_clock(2015, 11, 22, 16, 20, 55, 7);
+        master.write(STATUS, 0x00);
+        master.write(A1_DAY, 0x80);
+    }
 };
 
 // Alarm 1's mask bits A1M4..A1M1 choose the fields: seconds, minutes, hours, then the date or

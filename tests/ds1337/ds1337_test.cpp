@@ -65,8 +65,11 @@ TEST_F(Ds1337Driver, AnAlarmSetterWritesTheValuePlusAlarmEnableToAlarm1) {
 }
 
 // As ds1337_alarm_demo uses it: hours, minutes and seconds with enable 0, the day alarm as the
-// chip holds it (its mask bit set), polled: the alarm goes off at 16:21:01, once.
+// chip holds it (here: a chip that came up with its mask bit set and no flag), polled: the alarm
+// goes off at 16:21:01, once.
 TEST_F(Ds1337Driver, ThePolledAlarmGoesOffOnceAtItsSecond) {
+    hold(A1_DAY, 0x80);
+    hold(STATUS, 0x80);
     start();
     set_example_clock(0x55);
     RTCC_set_hours_alarm(0x16, 0);
@@ -101,7 +104,10 @@ TEST_F(Ds1337Driver, TheInterruptOperationsWriteTheWholeControlByteAndNeverStopT
     EXPECT_EQ(RTCC_disable_alarm_interrupt(), 0);
     EXPECT_EQ(bus.log(), register_write(RTC, CONTROL, 0x00));
     EXPECT_TRUE(rtc.running()) << "EOSC written 0";
-    // The flag rises with the interrupt off, so polling still sees the alarm.
+    // The flag rises with the interrupt off, so polling still sees the alarm (on a chip that came
+    // up with no flag and its day alarm masked).
+    hold(STATUS, 0x80);
+    hold(A1_DAY, 0x80);
     RTCC_set_seconds_alarm(0x01, 0);
     RTCC_set_minutes_alarm(0x21, 0);
     RTCC_set_hours_alarm(0x16, 0);

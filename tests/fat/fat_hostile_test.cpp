@@ -84,6 +84,10 @@ TEST_P(HostileVolume, GivesAResultCodeAndWritesOnlyInsideTheVolume) {
         std::string text = sample_text(3000, 2);
         UINT bw;
         res = f_write(&f, text.data(), static_cast<UINT>(text.size()), &bw);
+        // Every base volume has room for the text, whatever its FSInfo claims.
+        if (res == FR_OK) {
+            EXPECT_EQ(bw, text.size()) << c.what << ": a write cut short";
+        }
     }
     if (res == FR_OK) res = f_close(&f);
     EXPECT_EQ(res, c.result) << c.what;
@@ -97,6 +101,16 @@ TEST_P(HostileVolume, GivesAResultCodeAndWritesOnlyInsideTheVolume) {
     EXPECT_LT(disk().log.size(), 20000u) << c.what << ": unbounded disk traffic";
     if (res != FR_OK && res != FR_DENIED) {
         EXPECT_EQ(disk().count('w'), 0) << c.what << ": a refused volume was written";
+    }
+    // A free count the module writes back is true; it claims none it has not counted.
+    const size_t fsinfo_field = boot(l) + 48;  // where the damaged boot sector points
+    if (res == FR_OK && l.fat_bits == 32 && (d.bytes[fsinfo_field] | d.bytes[fsinfo_field + 1] << 8) == int(l.fsinfo - l.base)) {
+        const Disk after{disk().image, d.volume_start, d.label};
+        size_t at = size_t(l.fsinfo) * 512 + 488;
+        const uint32_t count = after.bytes[at] | after.bytes[at + 1] << 8 | after.bytes[at + 2] << 16 | uint32_t(after.bytes[at + 3]) << 24;
+        if (count != 0xFFFFFFFF) {
+            EXPECT_EQ(count, count_free_clusters(after, l)) << c.what << ": FSInfo free count";
+        }
     }
 }
 
@@ -138,6 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "N.TXT", CREATE, FR_OK},
         Hostile{"FSInfo free count above the clusters", FAT32, [](Disk& d, const Layout& l) { put32(d, size_t(l.fsinfo) * 512 + 488, 0xFFFFFF00); },
                 "N.TXT", CREATE, FR_OK},
+        Hostile{"FSInfo free count stale low", FAT32, [](Disk& d, const Layout& l) { put32(d, size_t(l.fsinfo) * 512 + 488, 3); },
+                "N.TXT", CREATE, FR_OK},
+        Hostile{"FSInfo free count of none", FAT32, [](Disk& d, const Layout& l) { put32(d, size_t(l.fsinfo) * 512 + 488, 0); },
+                "N.TXT", CREATE, FR_OK},
+        Hostile{"FSInfo free count stale high", FAT32,
+                [](Disk& d, const Layout& l) { put32(d, size_t(l.fsinfo) * 512 + 488, count_free_clusters(d, l) + 5); }, "N.TXT", CREATE, FR_OK},
         Hostile{"FSInfo next-free hint past the volume", FAT32, [](Disk& d, const Layout& l) { put32(d, size_t(l.fsinfo) * 512 + 492, 0xFFFFFF00); },
                 "N.TXT", CREATE, FR_OK},
         Hostile{"FAT32 mirroring off, second FAT active", FAT32, [](Disk& d, const Layout& l) { put16(d, boot(l) + 40, 0x81); },

@@ -44,6 +44,14 @@ void write_log(FIL* f, const std::string& text) {
     }
 }
 
+uint32_t fsinfo_free_count(const Disk& d, const Layout& l) {
+    size_t at = size_t(l.fsinfo) * 512 + 488;
+    return d.bytes.at(at) | d.bytes.at(at + 1) << 8 | d.bytes.at(at + 2) << 16 | uint32_t(d.bytes.at(at + 3)) << 24;
+}
+void set_fsinfo_free_count(Disk& d, const Layout& l, uint32_t count) {
+    for (size_t i = 0; i < 4; i++) d.bytes.at(size_t(l.fsinfo) * 512 + 488 + i) = uint8_t(count >> (8 * i));
+}
+
 class ToolCheck : public ::testing::TestWithParam<Volume> {};
 
 TEST_P(ToolCheck, ToolsReadBackWhatTheModuleWrote) {
@@ -64,7 +72,12 @@ TEST_P(ToolCheck, ToolsReadBackWhatTheModuleWrote) {
     file.change("mmd", "::SUBDIR");
     file.put("SUBDIR/INNER.TXT", inner);
 
-    disk().load(file.read().bytes);
+    // The other host stamped LOG_1.TXT's creation with 1.99 s in the tenths byte.
+    Disk prepared = file.read();
+    const size_t old_entry = root_entry_offset(prepared, "LOG_1   TXT");
+    ASSERT_NE(old_entry, 0u);
+    prepared.bytes[old_entry + 13] = 199;
+    disk().load(prepared.bytes);
     static FATFS fs;
     static FIL f;
     ASSERT_EQ(f_mount(&fs, "", 1), FR_OK);
@@ -112,6 +125,7 @@ TEST_P(ToolCheck, ToolsReadBackWhatTheModuleWrote) {
     // Creation time from the open, write and access date from the close, archive bit, NTRes 0.
     std::vector<uint8_t> e = root_entry(after, "LOG_1   TXT");
     ASSERT_EQ(e.size(), 32u);
+    EXPECT_EQ(e[13], 0) << "creation tenths left from the emptied file";
     EXPECT_EQ(word(e, 14), CREATED & 0xFFFF);
     EXPECT_EQ(word(e, 16), CREATED >> 16);
     EXPECT_EQ(word(e, 22), CLOSED & 0xFFFF);
@@ -128,9 +142,8 @@ TEST_P(ToolCheck, ToolsReadBackWhatTheModuleWrote) {
             << "FAT copy " << copy << " differs";
     }
     if (l.fat_bits == 32) {
-        size_t at = size_t(l.fsinfo) * 512 + 488;
-        uint32_t count = after.bytes[at] | after.bytes[at + 1] << 8 | after.bytes[at + 2] << 16 | uint32_t(after.bytes[at + 3]) << 24;
-        EXPECT_EQ(count, count_free_clusters(after, l)) << "FSInfo free count";
+        // The module never counted the clusters here (no allocation ran out): no count is claimed.
+        EXPECT_EQ(fsinfo_free_count(after, l), 0xFFFFFFFFu) << "FSInfo free count";
         uint32_t root_clusters = 0;
         for (uint32_t c = l.root_cluster; c >= 2 && c < 0x0FFFFFF8 && root_clusters <= l.clusters; c = fat_entry(after, l, c)) {
             root_clusters++;
@@ -139,6 +152,72 @@ TEST_P(ToolCheck, ToolsReadBackWhatTheModuleWrote) {
         EXPECT_GT(root_clusters, 1u) << "the root has not grown";
     }
 }
+
+// FAT32's FSInfo free count as other hosts leave it: too low (files deleted without updating it),
+// none at all, too high (files copied in without), beyond the volume, or unknown. It never stops
+// an allocation, and what the module writes back is the true count once it has counted the
+// clusters (the volume filled up), and "unknown" before.
+struct StaleCount {
+    const char* what;
+    uint32_t (*count)(uint32_t true_free, uint32_t clusters);
+};
+void PrintTo(const StaleCount& c, std::ostream* os) { *os << c.what; }
+class StaleFsinfo : public ::testing::TestWithParam<StaleCount> {};
+
+TEST_P(StaleFsinfo, NeverRefusesAClusterAndWritesBackOnlyACountedCount) {
+    constexpr uint32_t FREE_LEFT = 80;  // clusters of 512 bytes that the tools leave free
+    Disk made = make_disk("-F 32 -s 1", 34000);
+    Layout l = layout_of(made);
+    DiskFile file(made);
+    file.put("FILLER.BIN", sample_text((count_free_clusters(made, l) - FREE_LEFT) * 512, 1));
+    file.put("OLD.TXT", sample_text(30 * 512, 2));
+    file.change("mdel", "::OLD.TXT");
+    Disk prepared = file.read();
+    ASSERT_EQ(count_free_clusters(prepared, l), FREE_LEFT);
+    set_fsinfo_free_count(prepared, l, GetParam().count(FREE_LEFT, l.clusters));
+    disk().load(prepared.bytes);
+
+    static FATFS fs;
+    static FIL f;
+    ASSERT_EQ(f_mount(&fs, "", 1), FR_OK);
+    const std::string log = sample_text(40 * 512, 3);  // more than the stale counts allow
+    ASSERT_EQ(f_open(&f, "LOG_1.TXT", FA_WRITE | FA_CREATE_NEW), FR_OK);
+    write_log(&f, log);
+    ASSERT_EQ(f_close(&f), FR_OK);
+    Disk after{disk().image, 0, made.label};
+    EXPECT_EQ(fsinfo_free_count(after, l), 0xFFFFFFFFu) << "a count this mount never counted";
+    file.write(after);
+    ToolRun fsck = file.fsck();
+    EXPECT_EQ(fsck.status, 0) << fsck.output;
+    EXPECT_EQ(fsck_faults(fsck.output), std::vector<std::string>{}) << fsck.output;
+    EXPECT_TRUE(file.mtype("LOG_1.TXT") == log) << "LOG_1.TXT read back wrong";
+
+    // Filling the rest: the allocator runs out where the FAT does, and that count is written.
+    ASSERT_EQ(f_open(&f, "FILL.BIN", FA_WRITE | FA_CREATE_NEW), FR_OK);
+    const std::string fill = sample_text(60 * 512, 4);
+    UINT bw = 0;
+    ASSERT_EQ(f_write(&f, fill.data(), static_cast<UINT>(fill.size()), &bw), FR_OK);
+    EXPECT_EQ(bw, (FREE_LEFT - 40) * 512u);
+    ASSERT_EQ(f_close(&f), FR_OK);
+    after.bytes = disk().image;
+    EXPECT_EQ(fsinfo_free_count(after, l), 0u);
+    file.write(after);
+    fsck = file.fsck();
+    EXPECT_EQ(fsck.status, 0) << fsck.output;
+    EXPECT_EQ(fsck_faults(fsck.output), std::vector<std::string>{}) << fsck.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, StaleFsinfo,
+                         ::testing::Values(StaleCount{"stale low", [](uint32_t, uint32_t) { return 3u; }},
+                                           StaleCount{"none", [](uint32_t, uint32_t) { return 0u; }},
+                                           StaleCount{"stale high", [](uint32_t free, uint32_t) { return free + 5000; }},
+                                           StaleCount{"beyond the volume", [](uint32_t, uint32_t clusters) { return clusters + 7; }},
+                                           StaleCount{"unknown", [](uint32_t, uint32_t) { return 0xFFFFFFFFu; }}),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name) c = c == ' ' ? '_' : c;
+                             return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     Volumes, ToolCheck,

@@ -1,5 +1,8 @@
 // The ST7565 driver: the bytes of each operation, the frame buffer, direct and buffered mode.
+#include <cstdio>
+
 #include "glcd_fixture.h"
+#include "pic_32_bits_module_spi.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -29,10 +32,42 @@ TEST(GlcdInit, SendsTheStartUpStreamAndLeavesABlankPanel) {
     EXPECT_EQ(Display_font_width, 5);
     EXPECT_EQ(Display_font_height, 7);
     EXPECT_EQ(Display_font_color, 0xFF);
-    // Each byte in a frame of its own at Fpb / 6, and SPI mode 1.
+    // Each byte in a frame of its own at Fpb / 6, and SPI mode 0: data stable on rising SCL.
     for (const auto& t : board.spi(1).log()) {
-        ASSERT_EQ(t.mode, 1);
+        ASSERT_EQ(t.mode, 0);
         ASSERT_NEAR(t.hz, 16e6 / 6, 1);
+    }
+}
+
+TEST(GlcdInit, TheControllerIsSelectedOnlyForItsBytes) {
+    // With a pull-up on the select line, a pin made an output before its latch is set pulls
+    // the line low once more than there are bytes.
+    sim::Board board{sim::Part::PIC32MX150F128D, 16'000'000};
+    auto& lcd = board.add<sim::St7565>("GLCD");
+    board.pins().set_floating_level(true);
+    int selects = 0;
+    board.pins().on_change(sim::pin("RA4"), [&](bool level, sim::Cycles) { selects += !level; });
+    Display_double_buffer = 0;
+    IO_set_all_ports_as_inputs();
+    delay_set_quartz(16);
+    Display_initialize();
+    EXPECT_EQ(static_cast<std::size_t>(selects), lcd.bytes().size());
+}
+
+TEST_F(GlcdTest, TheControllerTakesTheBitsStableOnRisingSclEdges) {
+    // SI is latched on rising SCL. In mode 1 the chip's output changes on that very edge, so the
+    // controller takes each bit one late: 0x81 after a byte ending in 0 arrives as 0x40.
+    const struct {
+        int mode;
+        uint8_t arrives;
+    } cases[] = {{0, 0x81}, {1, 0x40}, {2, 0x81}, {3, 0x81}};
+    for (auto c : cases) {
+        SPI1_mode(0);
+        Display_set_page(2);
+        Display_set_column(0x20);  // ends with 0x00
+        SPI1_mode(static_cast<uint8_t>(c.mode));
+        Display_write_data(0x81);
+        EXPECT_EQ(lcd.ram(0x20, 2), c.arrives) << "mode " << c.mode;
     }
 }
 
@@ -159,4 +194,26 @@ TEST_F(GlcdTest, StartLineScrollsTheGlass) {
     Display_set_start_line(8);
     EXPECT_TRUE(lcd.pixel(0, 0));
     EXPECT_FALSE(lcd.pixel(0, 8));
+}
+
+TEST(GlcdFrame, AWholeFrameTakesItsBytesAtTheBusRate) {
+    // 8 pages of 3 address commands and 128 data bytes, each byte in its own frame, at a sixth of
+    // the clock: the touch and counter boards run at 16 MHz, the motion-sensor boards at 32.
+    for (unsigned mhz : {16u, 32u}) {
+        sim::Board board{sim::Part::PIC32MX150F128D, mhz * 1'000'000};
+        board.add<sim::St7565>("GLCD");
+        Display_column_pointer = Display_page_pointer = 0;
+        Display_double_buffer = 1;
+        IO_set_all_ports_as_inputs();
+        delay_set_quartz(static_cast<__u_int8>(mhz));
+        Display_initialize();
+        const sim::Cycles start = board.chip().now();
+        Display_update_double_buffer();
+        const double seconds = board.chip().seconds(board.chip().now() - start);
+        const double bits = 8.0 * 8 * (3 + 128) / (mhz * 1e6 / 6);
+        std::printf("ST7565 frame at %u MHz: %.2f ms (the bits alone %.2f ms)\n", mhz, seconds * 1e3, bits * 1e3);
+        EXPECT_GT(seconds, bits) << mhz << " MHz";
+        EXPECT_LT(seconds, 3 * bits) << mhz << " MHz: a frame in " << seconds * 1e3 << " ms";
+        Display_double_buffer = 0;
+    }
 }

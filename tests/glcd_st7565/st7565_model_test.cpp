@@ -38,18 +38,41 @@ TEST_F(St7565Model, SecondByteOfAVolumeCommandIsNotAColumn) {
 
 TEST_F(St7565Model, DataGoesToThePageAndColumnAndAdvancesTheColumn) {
     send(false, {0xB3, 0x18, 0x02});
-    send(true, {0x01, 0x02, 0x03});  // the third is past the last column
+    send(true, {0x01, 0x02, 0x03});  // the counter holds at the last column: the third overwrites it
     EXPECT_EQ(lcd.ram(130, 3), 0x01);
-    EXPECT_EQ(lcd.ram(131, 3), 0x02);
-    EXPECT_EQ(lcd.column(), 132);
+    EXPECT_EQ(lcd.ram(131, 3), 0x03);
+    EXPECT_EQ(lcd.column(), 131);
     EXPECT_EQ(lcd.ram(0, 3), sim::St7565::power_up_pattern);
     EXPECT_EQ(lcd.page(), 3);
     send(false, {0xB8});  // the icon page
     EXPECT_EQ(lcd.page(), 8);
 }
 
+TEST_F(St7565Model, NothingShowsUntilTheDriveVoltagesAndTheDisplayAreOn) {
+    // RAM full of the power-up pattern; only all three power circuits with display-on show it.
+    const struct {
+        std::initializer_list<uint8_t> commands;
+        bool shows;
+    } cases[] = {
+        {{0xAF}, false},                    // display on, no power control
+        {{0x2F}, false},                    // powered, display off
+        {{0x2E, 0xAF}, false},              // follower off
+        {{0x2B, 0xAF}, false},              // booster off
+        {{0x2C, 0xAF}, false},              // booster alone
+        {{0x2F, 0xAF}, true},
+        {{0x2F, 0xAF, 0x28}, false},        // powered down again
+        {{0xAF, 0x2F, 0xA5}, true},         // all points on needs the power too
+    };
+    for (const auto& c : cases) {
+        board.pins().drive(sim::pin("RC3"), sim::Drive::low);  // reset: power and display off
+        board.pins().drive(sim::pin("RC3"), sim::Drive::high);
+        send(false, c.commands);
+        EXPECT_EQ(lcd.count(0, 0, 128, 64) > 0, c.shows) << "commands " << std::hex << int(*c.commands.begin()) << " ...";
+    }
+}
+
 TEST_F(St7565Model, OrientationsMapRamColumnsOntoTheGlass) {
-    send(false, {0xA1, 0xC0, 0xAF, 0xB0, 0x10, 0x00});
+    send(false, {0xA1, 0xC0, 0x2F, 0xAF, 0xB0, 0x10, 0x00});
     send(true, {0x01});  // column 0, row 0
     EXPECT_TRUE(lcd.pixel(0, 0));
     EXPECT_EQ(lcd.count(0, 0, 128, 64), 128 * 64 / 2 - 3);  // 0x5A everywhere else
@@ -75,7 +98,7 @@ TEST_F(St7565Model, ResetRestoresTheAddressesButKeepsTheRam) {
 }
 
 TEST_F(St7565Model, WritesThePanelAsPng) {
-    send(false, {0xAF});
+    send(false, {0x2F, 0xAF});
     const std::string path = ::testing::TempDir() + "st7565.png";
     lcd.write_png(path, 2);
     std::ifstream in(path, std::ios::binary);

@@ -2,6 +2,7 @@
 // stream of each edition, and the glass.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -148,6 +149,45 @@ TEST_F(Oled, LongCommandListsStayInOneFrame) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].size(), 22u);
     EXPECT_EQ(sent[1].size(), 32u);
+}
+
+TEST_F(Oled, APlotAfterResetLandsWhereItWasAddressed) {
+    // With no reset line the driver sends a command that changes nothing; a command that takes
+    // argument bytes would swallow the plot's address commands.
+    Display_clear(0);
+    start_log();
+    Display_Reset();
+    EXPECT_EQ(frames(), (Frames{{0x00, 0xE3}}));
+    Display_plot_xy(10, 13, 0xFF);
+    Display_plot_xy(100, 20, 0xFF);
+    EXPECT_TRUE(oled.pixel(10, 13));
+    EXPECT_TRUE(oled.pixel(100, 20));
+    EXPECT_EQ(oled.count(0, 0, 128, glass_rows), 2);
+}
+
+TEST(OledFrame, AWholeFrameTakesItsTransactionsAtTheBusRate) {
+    // The examples' boards: the I2C divider is set for 32 MHz, so at a 20 MHz crystal 400 kHz
+    // becomes 250 kHz and at 16 MHz 200 kHz. A frame is 1024 data transactions of 3 bytes and
+    // 16 command transactions.
+    for (unsigned mhz : {16u, 20u}) {
+        sim::Board board{sim::Part::PIC32MX150F128D, mhz * 1'000'000};
+        board.add<sim::Ssd1306>("OLED", glass_rows);
+        Display_column_pointer = Display_page_pointer = 0;
+        Display_double_buffer = 1;
+        IO_set_all_ports_as_inputs();
+        delay_set_quartz(static_cast<__u_int8>(mhz));
+        Display_initialize();
+        const sim::Cycles start = board.chip().now();
+        Display_update_double_buffer();
+        const double seconds = board.chip().seconds(board.chip().now() - start);
+        const double bus_hz = 400e3 * mhz / 32;
+        const double bits = (1024 * 3 * 9 + 8 * (4 + 3) * 9) / bus_hz;  // 9 clocks a byte, start and stop aside
+        std::printf("SSD1306 frame at %u MHz (I2C %.0f kHz): %.1f ms (the bytes alone %.1f ms)\n", mhz, bus_hz / 1e3,
+                    seconds * 1e3, bits * 1e3);
+        EXPECT_GT(seconds, bits) << mhz << " MHz";
+        EXPECT_LT(seconds, 2 * bits) << mhz << " MHz: a frame in " << seconds * 1e3 << " ms";
+        Display_double_buffer = 0;
+    }
 }
 
 TEST_F(Oled, BufferedDrawingAppearsWithTheUpdate) {

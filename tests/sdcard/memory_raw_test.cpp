@@ -212,9 +212,9 @@ TEST_P(StartFaults, LeaveTheCardNotStartedWithinTheTimeOut) {
     EXPECT_EQ(disk_initialize(0), STA_NOINIT);
     EXPECT_EQ(CardType, 0u);
     EXPECT_EQ(board.chip.peek(SPI1CON) & ON, 0u) << "the link stays on";
-    // The 100 ms of the link's power-on, then the card's answers: at most the 100 ms start-up
+    // The 100 ms of the link's power-on, then the card's answers: at most the 1 s start-up
     // budget and a 500 ms ready wait or two.
-    EXPECT_LT(board.chip.seconds(board.chip.now()) - began, 1.5);
+    EXPECT_LT(board.chip.seconds(board.chip.now()) - began, 2.3);
     BYTE buf[512];
     EXPECT_EQ(disk_read(0, buf, 0, 1), RES_NOTRDY);
 }
@@ -232,10 +232,30 @@ const StartFault start_faults[] = {
     {"MMC that never leaves idle", [](sim::SdCard& c) { c.faults().stuck_idle = true; }, Type::mmc},
     {"CMD58 refused", [](sim::SdCard& c) { c.faults().refuse[58] = 0x04; }},
     {"CMD16 refused", [](sim::SdCard& c) { c.faults().refuse[16] = 0x40; }, Type::sd1},
-    {"a start-up slower than the budget", [](sim::SdCard& c) { c.timing().start_up = 0.15; }},
+    {"a start-up slower than the standard's second", [](sim::SdCard& c) { c.timing().start_up = 1.05; }},
     {"responses later than ten bytes", [](sim::SdCard& c) { c.timing().response_delay = 10; }},
 };
 INSTANTIATE_TEST_SUITE_P(Cards, StartFaults, ::testing::ValuesIn(start_faults));
+
+TEST(DiskLayerSlowCard, StartsACardThatNeedsUpToTheStandardsSecondToLeaveIdle) {
+    for (double start_up : {0.6, 0.95}) {
+        for (Type type : {Type::sdhc, Type::sd1, Type::mmc}) {
+            SCOPED_TRACE(std::string(sd_test::type_name(type)) + " starting in " + std::to_string(start_up) + " s");
+            ImageFile image(2048);
+            SdBoard board;
+            sim::SdCard::Timing timing;
+            timing.start_up = start_up;
+            sim::SdCard& card = board.attach(type, image.path(), timing);
+            const double began = board.chip.seconds(board.chip.now());
+            EXPECT_EQ(disk_initialize(0), 0);
+            EXPECT_TRUE(card.ready());
+            // One start-up: CMD0 once, and no more than the card's own time spent on it.
+            EXPECT_EQ(commands_of(card).rfind("0 ", 0), 0u);
+            EXPECT_EQ(commands_of(card).find(" 0 "), std::string::npos) << commands_of(card);
+            EXPECT_LT(board.chip.seconds(board.chip.now()) - began, 0.1 + start_up + 0.05);
+        }
+    }
+}
 
 TEST_F(DiskLayer, SortsCardsByTheirAnswerToTheFirstAcmd41) {
     // SD version 1 answers ACMD41 with 0 or 1; anything else is run as an MMC, with CMD1.

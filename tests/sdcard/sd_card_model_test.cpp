@@ -21,7 +21,7 @@ protected:
         clock.cycles_per_byte = 160;
         clock.hz = 1.6e6;
         hw::write32(CNPUA_SET, 1u << 8);  // the pull-up of the data line
-        select();
+        power_up_clocks();
     }
     sim::SdCard& attach(Type type, sim::SdCard::Timing timing) {
         std::vector<std::uint8_t> bytes(2048 * 512, 0);
@@ -32,6 +32,15 @@ protected:
     }
     void select() { board.pins().drive(sim::pin("RC2"), sim::Drive::low); }
     void deselect() { board.pins().drive(sim::pin("RC2"), sim::Drive::high); }
+    // What a host sends first: ten bytes of ones with the card deselected (80 clocks), then the select.
+    void power_up_clocks(int bytes = 10) {
+        deselect();
+        for (int i = 0; i < bytes; ++i) {
+            board.chip().clock().advance(clock.cycles_per_byte);
+            card.clocked_while_deselected(0xFF, clock);
+        }
+        select();
+    }
     std::uint8_t byte(std::uint8_t mosi = 0xFF) {
         board.chip().clock().advance(clock.cycles_per_byte);
         return card.exchange(mosi, clock);
@@ -53,8 +62,9 @@ protected:
             if (std::uint8_t r = byte(); !(r & 0x80)) return r;
         return 0xFF;
     }
-    // CMD0, then the start-up command until the card is ready.
+    // The power-up clocks, CMD0, then the start-up command until the card is ready.
     void start() {
+        power_up_clocks();
         ASSERT_EQ(command(0), 0x01);
         for (int i = 0; i < 1000 && !card.ready(); ++i) {
             if (card.type() == Type::mmc) {
@@ -91,6 +101,73 @@ TEST_F(CardModel, InItsPowerUpStateTheCardTakesOnlyCmd0WithItsCrc) {
     EXPECT_EQ(command(17, 0), 0x05) << "idle, a read is an illegal command";
 }
 
+TEST_F(CardModel, TakesCmd0OnlyAfter74ClocksDeselectedWithItsDataInputHigh) {
+    // A host that sends CMD0 too early (or clocks zeros, or keeps the card selected) gets no answer.
+    const struct {
+        const char* what;
+        int ones_deselected, zeros_deselected, ones_selected;
+        bool answers;
+    } cases[] = {{"no clocks", 0, 0, 0, false},
+                 {"72 clocks", 9, 0, 0, false},
+                 {"80 clocks of zeros", 0, 10, 0, false},
+                 {"80 clocks with the card selected", 0, 0, 10, false},
+                 {"80 clocks", 10, 0, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        card.pull();
+        card.insert();
+        power_up_clocks(c.ones_deselected);
+        deselect();
+        for (int i = 0; i < c.zeros_deselected; ++i) card.clocked_while_deselected(0x00, clock);
+        select();
+        for (int i = 0; i < c.ones_selected; ++i) byte();
+        EXPECT_EQ(command(0), c.answers ? 0x01 : 0xFF);
+    }
+}
+
+TEST_F(CardModel, SendsAStuffByteWithBit7ClearAfterCmd12BeforeItsR1) {
+    start();
+    ASSERT_EQ(command(18, 0), 0x00);
+    std::uint8_t token = 0;
+    until_token(&token);
+    bytes(100);  // into the first block
+    for (std::uint8_t b : {0x4C, 0x00, 0x00, 0x00, 0x00, 0x01}) byte(b);
+    // A host that takes the first byte with bit 7 clear as the answer reads the stuff byte.
+    EXPECT_EQ(byte(), 0x7F) << "the stuff byte";
+    std::uint8_t r1 = 0xFF;
+    for (int i = 0; i < 8 && (r1 & 0x80); ++i) r1 = byte();
+    EXPECT_EQ(r1, 0x00) << "R1 after the stuff byte";
+    wait_ready();
+    card.handle("stuff-byte", {"00"});
+    ASSERT_EQ(command(18, 0), 0x00);
+    until_token(&token);
+    for (std::uint8_t b : {0x4C, 0x00, 0x00, 0x00, 0x00, 0x01}) byte(b);
+    EXPECT_EQ(byte(), 0x00) << "a stuff byte the script chose";
+}
+
+class SdCardModel : public CardModel, public ::testing::WithParamInterface<Type> {
+protected:
+    SdCardModel() : CardModel(GetParam()) {}
+};
+
+TEST_P(SdCardModel, StartsWithCmd1AsWellInSpiMode) {
+    ASSERT_EQ(command(0), 0x01);
+    std::uint8_t r1 = 0x01;
+    for (int i = 0; i < 1000 && r1 == 0x01; ++i) {
+        r1 = command(1, 1u << 30);
+        board.chip().clock().advance(board.chip().cycles(1e-3));
+    }
+    EXPECT_EQ(r1, 0x00) << "CMD1 refused";
+    EXPECT_TRUE(card.ready());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, SdCardModel, ::testing::Values(Type::sd1, Type::sd2, Type::sdhc),
+                         [](const auto& info) {
+                             std::string name = sd_test::type_name(info.param);
+                             for (char& c : name) c = c == ' ' ? '_' : c;
+                             return name;
+                         });
+
 TEST_F(CardModel, AnUndrivenDataLineReadsWhatItsPullResistorsMakeOfIt) {
     EXPECT_EQ(byte(), 0xFF) << "not in SPI mode yet: the pull-up";
     hw::write32(CNPUA_SET - 4, 1u << 8);  // pull-up off, the line floats (low in this simulator)
@@ -123,7 +200,7 @@ TEST_F(CardModel, StartsAfterItsStartUpTimeAndTellsItsCapacityInTheOcr) {
         r1 = command(41, 1u << 30);
     }
     EXPECT_EQ(r1, 0x00);
-    EXPECT_GE(board.chip().seconds(board.chip().now()) - began, 0.020) << "started before its 20 ms";
+    EXPECT_GE(board.chip().seconds(board.chip().now()) - began, card.timing().start_up) << "started before its time";
     EXPECT_EQ(command(58), 0x00);
     EXPECT_EQ(bytes(4), (std::vector<std::uint8_t>{0xC0, 0xFF, 0x80, 0x00})) << "OCR: ready, high capacity";
 }

@@ -152,18 +152,27 @@ TEST_F(TouchDriver, MeasureUntouchedGivesZeroWithoutConvertingX) {
     EXPECT_EQ(conversions_since(seen), (std::map<int, int>{{AN7, 16}}));
 }
 
-TEST(TouchArithmetic, CorrectionUsesIntegerQuotientsOfTheCornerSpreads) {
+TEST(TouchArithmetic, CorrectionMapsTheCornersThroughTheTargetsWithRealGains) {
+    // The '+' marks cross at columns 14 and 116 and rows 8 and 60 (3 and 55 counted upwards).
     Touch_import_calibration({900, 850}, {150, 860}, {905, 180}, {1, 2});
-    EXPECT_EQ(X_coordinate.gain, 5.0f);  // 750 / 127 = 5, not 5.9
-    EXPECT_EQ(X_coordinate.offset, 150);
-    EXPECT_EQ(Y_coordinate.gain, 10.0f);  // 670 / 63 = 10
-    EXPECT_EQ(Y_coordinate.offset, 180);
+    EXPECT_FLOAT_EQ(X_coordinate.gain, 750.0f / 102);  // 7.35, not the integer 750 / 127 = 5
+    EXPECT_EQ(X_coordinate.offset, 43);                // 150 - 14.5 x 7.35, rounded
+    EXPECT_FLOAT_EQ(Y_coordinate.gain, 670.0f / 52);
+    EXPECT_EQ(Y_coordinate.offset, 135);               // 180 - 3.5 x 12.88, rounded
+    // Each corner's raw reading maps back onto its target.
+    EXPECT_EQ(touch::screen_coordinate(150, X_coordinate, 127), 14);
+    EXPECT_EQ(touch::screen_coordinate(900, X_coordinate, 127), 116);
+    EXPECT_EQ(touch::screen_coordinate(180, Y_coordinate, 63), 3);
+    EXPECT_EQ(touch::screen_coordinate(850, Y_coordinate, 63), 55);
     point tr, tl, br, bl;
     Touch_export_calibration(&tr, &tl, &br, &bl);
     EXPECT_EQ((std::vector<int>{tr.X, tr.Y, tl.X, tl.Y, br.X, br.Y, bl.X, bl.Y}),
               (std::vector<int>{900, 850, 150, 860, 905, 180, 1, 2}));
-    // Corners the wrong way round give a negative gain, truncated towards zero.
-    EXPECT_EQ(touch::axis_calibration(900, 150, 127).gain, -5.0f);
+    // Corners the wrong way round give a negative gain and still map onto the targets.
+    const calibration mirrored = touch::axis_calibration(900, 150, 14, 116);
+    EXPECT_FLOAT_EQ(mirrored.gain, -750.0f / 102);
+    EXPECT_EQ(touch::screen_coordinate(900, mirrored, 127), 14);
+    EXPECT_EQ(touch::screen_coordinate(150, mirrored, 127), 116);
 }
 
 TEST(TouchArithmetic, ScreenCoordinatesAreClampedToTheAxis) {
@@ -190,14 +199,15 @@ TEST(TouchArithmetic, ScreenCoordinatesAreClampedToTheAxis) {
 }
 
 TEST_F(TouchDriver, MeasureMapsAPressToScreenPixelsWithYCountedFromTheTop) {
-    // Corners where the model puts screen columns 0 and 127 and rows 63 and 0. The integer gains
-    // (751 / 127 = 5, 680 / 63 = 10) stretch the mapping: the right half of the screen runs into
-    // the clamp at column 126 and the top rows into row 1.
-    Touch_import_calibration({901, 860}, {150, 860}, {901, 180}, {150, 180});
+    // Corners as the model reads them at the targets: columns 14 and 116, rows 8 and 60. A
+    // press anywhere maps to its own pixel; the clamps keep column 127 and row 0 free.
+    auto raw_x = [](double x) { return static_cast<__u_int16>((0.146 + (0.880 - 0.146) * x / 127) * 1024); };
+    auto raw_y = [](double y) { return static_cast<__u_int16>((0.176 + (0.840 - 0.176) * (63 - y) / 63) * 1024); };
+    Touch_import_calibration({raw_x(116), raw_y(8)}, {raw_x(14), raw_y(8)}, {raw_x(116), raw_y(60)}, {raw_x(14), raw_y(60)});
     const struct {
         double x, y;
         int screen_x, screen_y;
-    } cases[] = {{64, 32, 75, 30}, {10, 55, 12, 55}, {120, 5, 126, 1}, {127, 0, 126, 1}, {0, 63, 0, 63}};
+    } cases[] = {{64, 32, 64, 32}, {10, 55, 10, 55}, {120, 5, 120, 5}, {100, 50, 100, 50}, {127, 0, 126, 1}, {0, 63, 0, 63}};
     for (auto c : cases) {
         panel.press(c.x, c.y);
         expect_near(Touch_measure(4), c.screen_x, c.screen_y, 1, press_at(c.x, c.y));
@@ -242,8 +252,18 @@ TEST_F(TouchDriver, CalibrationDrawsFourPromptsAndStoresTheCornersPressed) {
         const char* name;
     } corners[] = {{tr, 116, 8, "top right"}, {br, 116, 60, "bottom right"}, {tl, 14, 8, "top left"}, {bl, 14, 60, "bottom left"}};
     for (auto c : corners) expect_near(c.p, raw_x(c.x), raw_y(c.y), 3, c.name);
-    EXPECT_EQ(X_coordinate.gain, static_cast<float>((tr.X - tl.X) / 127));
-    EXPECT_EQ(Y_coordinate.offset, br.Y);
+    EXPECT_FLOAT_EQ(X_coordinate.gain, static_cast<float>(tr.X - tl.X) / 102);
+    EXPECT_FLOAT_EQ(Y_coordinate.gain, static_cast<float>(tr.Y - br.Y) / 52);
+    // Pressed again after the calibration, the targets and the centre read back where they are.
+    const struct {
+        double x, y;
+    } presses[] = {{116, 8}, {116, 60}, {14, 8}, {14, 60}, {64, 32}};
+    for (auto p : presses) {
+        panel.press(p.x, p.y);
+        const point screen = Touch_measure(4);
+        std::printf("touch at (%g, %g) reads (%d, %d)\n", p.x, p.y, screen.X, screen.Y);
+        expect_near(screen, p.x, p.y, 0, press_at(p.x, p.y));
+    }
 }
 
 TEST_F(TouchDriver, CalibrationPointRefusesAnUnknownCornerAfterMeasuring) {

@@ -1,9 +1,12 @@
-// The graphic-panel examples: what their panels show at chosen moments.
+// The graphic-panel examples: what their panels show at chosen moments, each moment also
+// compared with its reviewed picture. The OLED boards run on the examples' own crystals (16 and
+// 20 MHz) with the I2C divider set for 32 MHz: their bus runs at 200 and 250 kHz.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include "panel_text.h"
+#include "screen_png.h"
 
 namespace {
 
@@ -12,6 +15,7 @@ PanelGlass glass_after(const std::string& image, const std::string& kind, const 
     EXPECT_EQ(run.exit_code, 0) << run.text;
     const PanelGlass glass = PanelGlass::from(run, kind, kind == "glcd" ? "GLCD" : "OLED");
     EXPECT_TRUE(glass.on) << run.text;
+    expect_screen(glass, image + "-" + time, kind == "glcd");
     return glass;
 }
 
@@ -54,21 +58,26 @@ TEST(Glcd132x32Demo, ShowsTheCountAndItsRealNumberOnTheTopLines) {
 }
 
 TEST(Oled128x32Demo, ShowsTheCounterOnItsThirtyTwoRows) {
-    for (const char* time : {"1s", "4s"}) {
+    // A step takes about 350 ms at 200 kHz; these moments fall in its 100 ms wait.
+    for (const char* time : {"1360ms", "2370ms"}) {
         const PanelGlass glass = glass_after("oled_128x32_demo", "oled", time);
         ASSERT_EQ(glass.rows.size(), 32u);
         SCOPED_TRACE(time);
-        // On the I2C panel most moments fall while the real number is being redrawn.
-        expect_counter(glass, 5, 15, 1, false);
+        expect_counter(glass, 5, 15, 1);
         EXPECT_EQ(glass.count(0, 24, 128, 8), 0);
     }
+    // Between them the number is being redrawn, one character after the other.
+    expect_counter(glass_after("oled_128x32_demo", "oled", "2200ms"), 5, 15, 1, false);
 }
 
 TEST(OledNumbersDemo, ShowsTheCounterInsideAFrame) {
-    const PanelGlass glass = glass_after("oled_numbers_demo", "oled", "3s");
-    for (int x = 0; x < 128; ++x) ASSERT_TRUE(glass.dot(x, 0) && glass.dot(x, 63)) << x;
-    for (int y = 0; y < 64; ++y) ASSERT_TRUE(glass.dot(0, y) && glass.dot(127, y)) << y;
-    expect_counter(glass, 10, 25, 1, false);
+    for (const char* time : {"1200ms", "2270ms"}) {
+        const PanelGlass glass = glass_after("oled_numbers_demo", "oled", time);
+        SCOPED_TRACE(time);
+        for (int x = 0; x < 128; ++x) ASSERT_TRUE(glass.dot(x, 0) && glass.dot(x, 63)) << x;
+        for (int y = 0; y < 64; ++y) ASSERT_TRUE(glass.dot(0, y) && glass.dot(127, y)) << y;
+        expect_counter(glass, 10, 25, 0);
+    }
 }
 
 // The menu item whose bar is lit (1 to 3), 0 when none is, -1 when more than one is.
@@ -82,11 +91,12 @@ int highlighted(const PanelGlass& glass) {
 }
 
 TEST(OledDoubleBufferDemo, ShowsOnlyWholeFramesNeverTheClearedScreen) {
-    // A cycle is three frames of about 2 s; the glass is looked at inside each of them.
+    // A cycle is three frames of about 3 s (1 s to draw in the buffer, over the bus with every
+    // plot's address commands, and 2 s of wait); the glass is looked at inside each of them.
     const struct {
         const char* time;
         int item;
-    } cases[] = {{"1s", 1}, {"3.5s", 2}, {"5.5s", 3}, {"7.5s", 1}};
+    } cases[] = {{"2s", 1}, {"5500ms", 2}, {"8500ms", 3}, {"11500ms", 1}};
     for (auto c : cases) {
         const PanelGlass glass = glass_after("oled_double_buffer_demo", "oled", c.time);
         EXPECT_EQ(highlighted(glass), c.item) << "at " << c.time;
@@ -94,18 +104,26 @@ TEST(OledDoubleBufferDemo, ShowsOnlyWholeFramesNeverTheClearedScreen) {
     }
 }
 
-TEST(OledMenuFontsDemo, ShowsTheBigDigitSheetFirst) {
-    // Icons go pixel by pixel over I2C: the sheet takes about 10 s to draw.
-    const PanelGlass sheet = glass_after("oled_menu_fonts_demo", "oled", "10.2s");
+void expect_digit_sheet(const PanelGlass& sheet) {
     for (int d = 0; d < 10; ++d)
-        EXPECT_GT(sheet.count((d % 5) * 25, d < 5 ? 0 : 33, 25, 32), 100) << "digit " << d;
+        EXPECT_GT(sheet.count((d % 5) * 25, d < 5 ? 0 : 33, 25, 32), 200) << "digit " << d;
 }
 
-TEST(OledBigDigitsDemo, ShowsEachDigitAloneInTheMiddle) {
-    const PanelGlass glass = glass_after("oled_big_digits_demo", "oled", "12s");
-    const int inside = glass.count(50, 15, 25, 32);
-    EXPECT_GT(inside, 100);
-    EXPECT_EQ(glass.count(0, 0, 128, 64), inside) << "something drawn outside the digit";
+TEST(OledMenuFontsDemo, ShowsTheBigDigitSheetThenTheMenu) {
+    // Icons go pixel by pixel, only their set bits: the sheet is drawn in about 2.5 s.
+    expect_digit_sheet(glass_after("oled_menu_fonts_demo", "oled", "3s"));
+    const PanelGlass menu = glass_after("oled_menu_fonts_demo", "oled", "6500ms");
+    EXPECT_EQ(highlighted(menu), 1);
+}
+
+TEST(OledBigDigitsDemo, ShowsTheSheetThenEachDigitAloneInTheMiddle) {
+    expect_digit_sheet(glass_after("oled_big_digits_demo", "oled", "3s"));
+    for (const char* time : {"4s", "5500ms"}) {
+        const PanelGlass glass = glass_after("oled_big_digits_demo", "oled", time);
+        const int inside = glass.count(50, 15, 25, 32);
+        EXPECT_GT(inside, 100) << time;
+        EXPECT_EQ(glass.count(0, 0, 128, 64), inside) << time << ": something drawn outside the digit";
+    }
 }
 
 TEST(Glcd132x32Demo, RealNumbersOfTheEdgeSteps) {

@@ -55,20 +55,33 @@ TEST(ImuImages, IdentityLedFlickersEveryPass) {
 
 TEST(ImuImages, AccelerationLinesFollowTheSensor) {
     for (const char* image : {"imu_int_pin_demo", "imu_accel_demo"}) {
-        const PanelGlass flat = glass_of(run_for(image, "1.0s", {"0ms IMU acceleration 0 0 1"}));
-        const PanelGlass tilted = glass_of(run_for(image, "1.0s", {"0ms IMU acceleration 0.5 -0.25 0.75"}));
+        const PanelGlass flat = glass_of(run_for(image, "1.0s", {"0ms IMU acceleration 0 0 1"}), image + std::string("-flat"));
+        const PanelGlass tilted =
+            glass_of(run_for(image, "1.0s", {"0ms IMU acceleration 0.5 -0.25 0.75"}), image + std::string("-tilted"));
         EXPECT_EQ(flat.text(5, 5, 15), "Device ID: 0x6A") << image;
         EXPECT_EQ(flat.count(5, 25, 40, 30), tilted.count(5, 25, 40, 30)) << image << ": the labels stay";
         EXPECT_NE(flat.rows, tilted.rows) << image << ": the values change";
     }
 }
 
+TEST(ImuImages, TemperatureShowsTheSensorsDegrees) {
+    // The sensor reads 0 at 25 degrees C and 256 counts per degree: 48 degrees are 5888 counts.
+    const struct {
+        const char* celsius;
+        const char* shown;
+    } cases[] = {{"48", "48.0"}, {"23", "23.0"}, {"-2", "-2.0"}, {"25.5", "25.5"}};
+    for (auto c : cases) {
+        const PanelGlass g = glass_of(run_for("imu_id_temp_demo", "1.2s", {std::string("0ms IMU temperature ") + c.celsius}),
+                                      std::string("imu_id_temp_demo-") + c.celsius + "C");
+        EXPECT_EQ(g.text(78, 20, 4), c.shown) << c.celsius << " degrees";
+    }
+}
+
 TEST(ImuImages, TemperatureShowsOnlyInItsValueCells) {
-    // 48 degrees C is 5888 counts, shown without the sensor's 25 degree offset as 23.0.
     const PanelGlass warm = glass_of(run_for("imu_id_temp_demo", "1.2s", {"0ms IMU temperature 48"}));
     EXPECT_EQ(warm.text(5, 5, 15), "Device ID: 0x6A");
     EXPECT_EQ(warm.text(5, 20, 12), "Temperature:");
-    EXPECT_EQ(warm.text(78, 20, 4), "23.0");
+    EXPECT_EQ(warm.text(78, 20, 4), "48.0");
     EXPECT_EQ(warm.text(107, 20, 1), "C");
     const PanelGlass cold = glass_of(run_for("imu_id_temp_demo", "1.2s", {"0ms IMU temperature 23"}));
     EXPECT_EQ(warm.count(5, 20, 70, 8), cold.count(5, 20, 70, 8)) << "the label";

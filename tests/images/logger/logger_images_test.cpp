@@ -24,6 +24,8 @@ const std::string HEADER = "Date   Time   Acc_X   Acc_Y   Acc_Z   Gyro_X   Gyro_
 // The card has been started and waits for the start button by then (boot: 0.5 s, the clock's
 // 1.5 s oscillator start, the sensor, the card).
 constexpr double READY = 2.5;
+// How long the card model takes by default to leave its idle state once ACMD41 has come.
+constexpr double CARD_START_UP = 0.25;
 // From a record's activity pulse to its clock read: the 2 ms pulse and the 50 ms pause.
 constexpr double STAMP_AFTER_PULSE = 0.052;
 
@@ -260,6 +262,66 @@ INSTANTIATE_TEST_SUITE_P(Volumes, LoggerOnCard,
                          ::testing::Values(Card{"FAT16", "-F 16 -s 4", 32768}, Card{"FAT32", "-F 32 -s 1", 34304}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// A FAT32 card from another host: mkfs.fat, a large file copied in with mtools, then deleted by a
+// host that left FSInfo as it was, so that its free count claims 3 free clusters of 512 bytes
+// where nearly all are free, and its next-free hint points behind the deleted file.
+TEST_F(Logger, OnACardWithAStaleFsinfoCountEveryRecordIsReadBack) {
+    fat_test::Disk disk = fat_test::make_disk("-F 32 -s 1", 34304);
+    const fat_test::Layout layout = fat_test::layout_of(disk);
+    const std::size_t fsinfo = std::size_t(layout.fsinfo) * 512;
+    {
+        fat_test::DiskFile file(disk);
+        file.put("Notes from another host.txt", fat_test::sample_text(3000, 7));
+        const fat_test::Disk notes = file.read();
+        file.put("FILLER.BIN", std::string((fat_test::count_free_clusters(notes, layout) - 3) * 512u, 'x'));
+        const fat_test::Disk full = file.read();
+        const std::vector<uint8_t> full_fsinfo(full.bytes.begin() + long(fsinfo), full.bytes.begin() + long(fsinfo + 512));
+        file.change("mdel", "::FILLER.BIN");
+        disk = file.read();
+        std::copy(full_fsinfo.begin(), full_fsinfo.end(), disk.bytes.begin() + long(fsinfo));
+    }
+    ASSERT_EQ(disk.bytes[fsinfo + 488] | disk.bytes[fsinfo + 489] << 8 | disk.bytes[fsinfo + 490] << 16, 3);
+    ASSERT_GT(fat_test::count_free_clusters(disk, layout), 60000u);
+    insert_card(disk);
+    const double start = READY, stop = READY + 5.0;
+    const sim::ImageRun r = run(stop + 0.5, still.feed(0) + session(start, stop));
+
+    const auto files = checked_files();
+    ASSERT_EQ(names_of(files), (std::vector<std::string>{"LOG_1.TXT", "Notes from another host.txt"}));
+    EXPECT_EQ(files.at("Notes from another host.txt"), fat_test::sample_text(3000, 7));
+    const Log log = parse_log(files.at("LOG_1.TXT"));
+    EXPECT_EQ(log.faults, std::vector<std::string>{});
+    const std::vector<double> pulses = record_pulses(r, start, stop + 0.3);
+    EXPECT_GT(files.at("LOG_1.TXT").size(), 3 * 512u * 2) << "the session needs more clusters than FSInfo claims";
+    ASSERT_EQ(log.records.size(), pulses.size()) << "records lost";
+    for (std::size_t i = 0; i < log.records.size(); ++i) EXPECT_EQ(log.records[i].values, still.text) << "record " << i + 1;
+    expect_stamps_follow_virtual_time(r, log, pulses);
+    RecordProperty("records_read_back", std::to_string(log.records.size()));
+    EXPECT_TRUE(lit_at(r, "STOPPED", stop + 0.5));
+    EXPECT_EQ(r.led("NO_CARD").size(), 1u) << "RC9 never lights";
+}
+
+// A card that needs 600 ms to leave its idle state (the SD standard allows 1 s) is started, by
+// the program's card check and by each mount.
+TEST_F(Logger, ACardThatNeeds600MsToStartIsStartedAndLogged) {
+    insert_formatted_card();
+    const double start = READY + 1.0, stop = start + 3.0;
+    const sim::ImageRun r = run(stop + 0.5, Script{"0s CARD start-up 600ms"} + still.feed(0) + session(start, stop));
+
+    const std::vector<double> starts = card_starts(r);
+    ASSERT_EQ(starts.size(), 2u) << "one start at the card check and one at the mount, no retries";
+    const std::vector<double> pulses = record_pulses(r, start, stop + 0.3);
+    ASSERT_FALSE(pulses.empty()) << "the card never started";
+    // The mount's start: the card's 600 ms, after CMD0, before the first record.
+    EXPECT_GT(pulses.front() - starts[1], 0.6);
+    EXPECT_LT(pulses.front() - starts[1], 0.75);
+    RecordProperty("mount_to_first_record_s", std::to_string(pulses.front() - start));
+    const Log log = parse_log(checked_files().at("LOG_1.TXT"));
+    EXPECT_EQ(log.faults, std::vector<std::string>{});
+    EXPECT_EQ(log.records.size(), pulses.size());
+    EXPECT_EQ(r.led("NO_CARD").size(), 1u) << "RC9 never lights";
+}
+
 // ---- Several runs ------------------------------------------------------------------------------
 
 TEST_F(Logger, StartAgainAfterStopWritesTheNextFile) {
@@ -373,7 +435,7 @@ TEST_P(LoggerFailing, StopsTheRunWithRc9LitUntilTheCardIsChanged) {
     for (double s : card_starts(r)) EXPECT_TRUE(s < fail || s > insert) << "card started at " << s << " s";
 
     // A card put in again is started, and the next run writes the next file.
-    EXPECT_FALSE(lit_at(r, "NO_CARD", insert + 0.4));
+    EXPECT_FALSE(lit_at(r, "NO_CARD", insert + 0.4 + CARD_START_UP));
     const auto files = checked_files({"Free cluster summary wrong", "Reclaimed", "reclaim"});
     ASSERT_EQ(names_of(files), (std::vector<std::string>{"LOG_1.TXT", "LOG_2.TXT"}));
     EXPECT_EQ(parse_log(files.at("LOG_1.TXT")).faults, std::vector<std::string>{});
@@ -385,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(Where, LoggerFailing,
                          ::testing::Values(Failure{"AtTheSync", false}, Failure{"AtTheCloseOfTheStopButton", true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(Logger, AFullCardStopsTheRunWithRc9LitAndKeepsWhatFitted) {
+TEST_F(Logger, AFullCardStopsTheRunWithRc9LitAndKeepsWholeRecordsOnly) {
     // A card with three free clusters of 512 bytes left: about two seconds of records.
     fat_test::Disk disk = fat_test::make_disk("-F 12 -s 1", 2048);
     const fat_test::Layout layout = fat_test::layout_of(disk);
@@ -397,14 +459,17 @@ TEST_F(Logger, AFullCardStopsTheRunWithRc9LitAndKeepsWhatFitted) {
     insert_card(disk);
     const sim::ImageRun r = run(7.0, session(READY));
 
-    const auto files = checked_files();
+    // The file is as its last sync left it, as after a pull: the clusters taken for the records
+    // since then may be left on its chain for fsck to cut off.
+    const auto files = checked_files({"cluster chain length is > ", "Truncating file to "});
     ASSERT_EQ(names_of(files), (std::vector<std::string>{"FILLER.BIN", "LOG_1.TXT"}));
     const std::string& text = files.at("LOG_1.TXT");
-    EXPECT_EQ(text.size(), 3 * 512u) << "the file holds every byte that fitted";
-    // Whole records up to the last line, which the full card cut short.
-    const Log log = parse_log(text.substr(0, text.rfind('\n') + 1));
+    EXPECT_LE(text.size(), 3 * 512u);
+    // Whole records to the last line: no record cut where the card ran out.
+    const Log log = parse_log(text);
     EXPECT_EQ(log.faults, std::vector<std::string>{});
-    EXPECT_GE(log.records.size(), 20u);
+    EXPECT_GE(log.records.size(), 8u);
+    RecordProperty("records_kept", std::to_string(log.records.size()));
 
     // Logging stops at the write that did not fit, with RC9 lit, and stays stopped.
     const std::vector<double> pulses = record_pulses(r);
@@ -414,6 +479,24 @@ TEST_F(Logger, AFullCardStopsTheRunWithRc9LitAndKeepsWhatFitted) {
     ASSERT_EQ(no_card.size(), 2u);
     EXPECT_GT(no_card[1].seconds, pulses.back());
     EXPECT_LT(no_card[1].seconds, pulses.back() + 0.2);
+}
+
+// The card refuses every write when start is pressed, so no file can be created: the run stops
+// at the first name with RC9 lit, and uses up no file numbers. Fixed, pulled and put back, the
+// card gets Log_1.txt.
+TEST_F(Logger, AFileThatCannotBeCreatedIsACardFailureAndTheNextCardStartsAtLog1) {
+    insert_formatted_card();
+    const double fail = READY - 0.5, start = READY, clear = READY + 1.5, pull = clear + 0.1, insert = pull + 0.3;
+    const sim::ImageRun r = run(insert + 3.0, Script{at(fail, "CARD fault write-response 0D"), at(clear, "CARD fault clear"),
+                                                     at(pull, "CARD pull"), at(insert, "CARD insert")} +
+                                                  session(start) + session(insert + 0.5 + CARD_START_UP, insert + 2.5));
+    EXPECT_TRUE(lit_at(r, "NO_CARD", start + 0.5 + CARD_START_UP));
+    EXPECT_TRUE(lit_at(r, "NO_CARD", pull - 0.01));
+    EXPECT_TRUE(record_pulses(r, READY, pull).empty());
+    const auto files = checked_files();
+    ASSERT_EQ(names_of(files), std::vector<std::string>{"LOG_1.TXT"});
+    EXPECT_EQ(parse_log(files.at("LOG_1.TXT")).faults, std::vector<std::string>{});
+    EXPECT_TRUE(lit_at(r, "STOPPED", insert + 3.0));
 }
 
 TEST_F(Logger, ASilentSensorDelaysEachRecordByItsBoundedWaitWhichStopOrAPulledCardEnds) {
@@ -457,11 +540,11 @@ TEST_F(Logger, ASilentSensorDelaysEachRecordByItsBoundedWaitWhichStopOrAPulledCa
 
 TEST_F(Logger, ACardWithoutAFatVolumeIsMountedAgainOnEveryPassWhileStartIsHeld) {
     insert_card(fat_test::Disk{std::vector<uint8_t>(16u << 20, 0), 0, "no volume"});
-    const double press = READY, release = 4.5;
-    const sim::ImageRun r = run(5.5, {at(press, "START press"), at(release, "START release")});
+    const double press = READY, release = READY + 4.0;
+    const sim::ImageRun r = run(release + 1.0, {at(press, "START press"), at(release, "START release")});
 
     // One start when the card is found, then one per mount: each try powers the link on (100 ms),
-    // starts the card, finds no volume and waits 100 ms before the next pass.
+    // starts the card (its start-up time), finds no volume and waits 100 ms before the next pass.
     const std::vector<double> starts = card_starts(r);
     ASSERT_GE(starts.size(), 2u);
     EXPECT_LT(starts[0], press);
@@ -470,8 +553,8 @@ TEST_F(Logger, ACardWithoutAFatVolumeIsMountedAgainOnEveryPassWhileStartIsHeld) 
         EXPECT_GT(starts[i], press);
         EXPECT_LT(starts[i], release + 0.15);  // a pass that read the button before the release
         if (i > 1) {
-            EXPECT_GT(starts[i] - starts[i - 1], 0.2) << "try " << i;
-            EXPECT_LT(starts[i] - starts[i - 1], 0.3) << "try " << i;
+            EXPECT_GT(starts[i] - starts[i - 1], 0.2 + CARD_START_UP) << "try " << i;
+            EXPECT_LT(starts[i] - starts[i - 1], 0.3 + CARD_START_UP) << "try " << i;
         }
         ++tries;
     }

@@ -74,6 +74,10 @@ TEST(ClockDemos, WithoutTheChipShowZeros) {
     }
 }
 
+// The DS1337 powers up with its alarm registers and flags undefined; these are the contents that
+// suit ds1337_alarm_demo: no flag set, and the day alarm, which the program leaves as it is, masked.
+const std::vector<std::string> DS1337_KIND_POWER_ON = {"0s RTC power-on 0F 00", "0s RTC power-on 0A 80"};
+
 // The alarm output goes high within a pass (about 0.23 s) of the alarm's second and stays high;
 // the chip's flag has been cleared by the program. Just before, the display shows the second
 // before the alarm. Writing the whole latch also drives the LCD's lines, which the LCD driver
@@ -83,13 +87,15 @@ TEST(AlarmDemos, RaiseTheirOutputAtTheAlarmAndKeepIt) {
         const char* image;
         std::vector<const char*> leds;
         const char *second_before, *after;
+        std::vector<std::string> script;
     } cases[] = {
-        {"mcp7940_alarm_demo", {"ALARM"}, "16:20.59", "16:21.05"},
-        {"pcf8563_alarm_demo", {"RB0", "RB1", "RB4", "RB5"}, "16:20.59", "16:21.04"},
-        {"ds1337_alarm_demo", {"ALARM"}, "16:21.00", "16:21.04"},
+        {"mcp7940_alarm_demo", {"ALARM"}, "16:20.59", "16:21.05", {}},
+        {"pcf8563_alarm_demo", {"RB0", "RB1", "RB4", "RB5"}, "16:20.59", "16:21.04", {}},
+        // A DS1337 that came up with no alarm flag set and its day alarm masked.
+        {"ds1337_alarm_demo", {"ALARM"}, "16:21.00", "16:21.04", DS1337_KIND_POWER_ON},
     };
     for (const auto& c : cases) {
-        const Shown shown = run(c.image, 10.0);
+        const Shown shown = run(c.image, 10.0, c.script);
         EXPECT_EQ(shown.lcd.line(1), date_row) << c.image;
         EXPECT_EQ(shown.lcd.line(2), time_row(c.after)) << c.image;
         const std::vector<sim::LedChange> first = shown.run.led(c.leds[0]);
@@ -107,9 +113,49 @@ TEST(AlarmDemos, RaiseTheirOutputAtTheAlarmAndKeepIt) {
         ASSERT_NE(flag, rtc[0].end());
         EXPECT_EQ(*(flag + 1), "0") << c.image << ": the flag was cleared\n" << shown.run.text;
 
-        const Shown before = run(c.image, first[1].seconds - 0.3);
+        const Shown before = run(c.image, first[1].seconds - 0.3, c.script);
         EXPECT_EQ(before.lcd.line(2), time_row(c.second_before)) << c.image;
         EXPECT_FALSE(before.run.led(c.leds[0]).back().lit) << c.image;
+    }
+}
+
+// What ds1337_alarm_demo shows with the power-on contents it leaves alone. A flag still set at
+// power-up is taken for the alarm at the first pass, at 16:20.55, five seconds early, and the
+// output then stays high. A day alarm that is not masked (the board's chip comes up with 0, a date
+// that never comes) makes the alarm at 16:21:01 never go off: with no stale flag the output then
+// never goes high.
+TEST(AlarmDemos, Ds1337ShowsAStaleAlarmFlagAtPowerUpAsAnAlarmAtItsFirstPass) {
+    const struct {
+        const char* what;
+        std::vector<std::string> script;
+        double raised_by;  // 0: never
+        const char* shown_when_raised;
+    } cases[] = {
+        {"the board's chip: both flags set, alarm registers 0", {}, 1.0, "16:20.55"},
+        {"A1F set, day alarm masked", {"0s RTC power-on 0A 80"}, 1.0, "16:20.55"},
+        {"no flag, day alarm 0", {"0s RTC power-on 0F 00"}, 0, ""},
+        {"no flag, day alarm masked", DS1337_KIND_POWER_ON, 7.0, "16:21.01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Shown shown = run("ds1337_alarm_demo", 10.0, c.script);
+        const std::vector<sim::LedChange> alarm = shown.run.led("ALARM");
+        ASSERT_FALSE(alarm.empty());
+        EXPECT_FALSE(alarm[0].lit);
+        if (c.raised_by == 0) {
+            EXPECT_EQ(alarm.size(), 1u) << "the output never goes high";
+            continue;
+        }
+        ASSERT_EQ(alarm.size(), 2u) << "raised once, and kept";
+        EXPECT_LT(alarm[1].seconds, c.raised_by);
+        EXPECT_EQ(run("ds1337_alarm_demo", alarm[1].seconds + 0.01, c.script).lcd.line(2), time_row(c.shown_when_raised));
+        // The program clears A1F whenever it sees it, also after a real match at 16:21:01, which
+        // therefore shows nothing more once the output is high.
+        const auto rtc = shown.run.lines("rtc", "RTC");
+        ASSERT_EQ(rtc.size(), 1u);
+        const auto flag = std::find(rtc[0].begin(), rtc[0].end(), "flag");
+        ASSERT_NE(flag, rtc[0].end());
+        EXPECT_EQ(*(flag + 1), "0") << shown.run.text;
     }
 }
 

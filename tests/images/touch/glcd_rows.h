@@ -1,5 +1,5 @@
 // Image runs of the touch and motion-sensor examples: a run that must last its whole time, and
-// its graphic panel read back from the report.
+// its graphic panel read back from the report and compared with the reviewed pictures.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "panel_text.h"
+#include "screen_png.h"
 #include "sim/image_run.h"
 
 namespace test {
@@ -18,9 +19,11 @@ inline sim::ImageRun run_for(const std::string& image, const std::string& time, 
     return run;
 }
 
-inline PanelGlass glass_of(const sim::ImageRun& run) {
+// The panel at the end of the run; with a `screen` name also compared with its reviewed picture.
+inline PanelGlass glass_of(const sim::ImageRun& run, const std::string& screen = "") {
     PanelGlass g = PanelGlass::from(run, "glcd", "GLCD");
     EXPECT_EQ(g.rows.size(), 64u) << run.text;
+    if (!screen.empty()) expect_screen(g, screen, true);
     return g;
 }
 

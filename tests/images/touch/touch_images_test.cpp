@@ -1,9 +1,9 @@
 // The touch-panel examples on their board: calibration with presses on the four corner marks,
 // then drawing and the on-screen buttons, and the buzzer of each edition. The corners are pressed
-// at the marks' centres, so the calibration maps the panel with the driver's integer gains
-// (4 and 8 on this board's panel): a press at (64, 32) lands on screen point (74, 26).
+// where the '+' marks cross, so that a press anywhere on the panel lands on its own pixel.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -40,8 +40,6 @@ std::vector<Burst> bursts(const sim::ImageRun& run) {
     return all;
 }
 
-bool near_dot(const PanelGlass& g, int x, int y) { return g.count(x - 2, y - 2, 5, 5) > 0; }
-
 TEST(TouchCalibrationDemo, BeepsFiveTimesThenDrawsWherePressedAndTheCornerWhileUntouched) {
     std::vector<std::string> script = calibration_presses(5.0);
     script.push_back("7800ms TOUCH press 64 32");
@@ -55,10 +53,10 @@ TEST(TouchCalibrationDemo, BeepsFiveTimesThenDrawsWherePressedAndTheCornerWhileU
             EXPECT_NEAR(b[i].start_s - b[i - 1].start_s, 0.550, 0.002);
         }
     }
-    const PanelGlass g = glass_of(run);
+    const PanelGlass g = glass_of(run, "touch_calibration_demo-press");
     EXPECT_TRUE(g.dot(0, 0)) << "the untouched passes plot (0, 0)";
-    EXPECT_TRUE(near_dot(g, 74, 26)) << "the press at (64, 32)";
-    EXPECT_EQ(g.count(0, 0, 128, 64), 1 + g.count(72, 24, 5, 5)) << "no other dot";
+    EXPECT_TRUE(g.dot(64, 32)) << "the press at (64, 32)";
+    EXPECT_EQ(g.count(0, 0, 128, 64), 2) << "no other dot";
 }
 
 // touch_buttons_demo after calibration (from 1.5 s): the buttons along the bottom and the mode
@@ -77,34 +75,61 @@ TEST_F(TouchButtonsDemo, StartsWithATonePromptsForCornersAndShowsTheButtons) {
     const auto b = bursts(run);
     ASSERT_EQ(b.size(), 1u) << run.text;
     EXPECT_EQ(b[0].pulses, 100) << "100 ms of 1 kHz";
-    const PanelGlass g = glass_of(run);
+    const PanelGlass g = glass_of(run, "touch_buttons_demo-start");
     for (int x : {2, 44, 86}) EXPECT_GT(g.count(x, 49, 40, 15), 300) << "button at " << x;
     EXPECT_EQ(g.text(20, 20, 14), "Select a mode.");
     EXPECT_EQ(g.count(0, 0, 128, 20), 0) << "nothing above the message";
 }
 
+TEST_F(TouchButtonsDemo, EachButtonSelectsOverItsWholeFaceAndTheGapsSelectNothing) {
+    // Presses at each drawn button's centre and just inside its four edges (Home 2-41, XY 44-83,
+    // Draw 86-125, rows 49-63), between the buttons and above them, held to the end of the run.
+    enum Selects { none, home, xy, draw };
+    const struct {
+        double x, y;
+        Selects selects;
+    } cases[] = {
+        {21.5, 56, home}, {4, 56, home},  {40, 56, home}, {21.5, 51, home}, {21.5, 62, home},
+        {63.5, 56, xy},   {46, 56, xy},   {82, 56, xy},   {63.5, 51, xy},   {63.5, 62, xy},
+        {105.5, 56, draw}, {88, 56, draw}, {124, 56, draw}, {105.5, 51, draw}, {105.5, 62, draw},
+        {42.5, 56, none}, {84.5, 56, none}, {63.5, 46, none}, {126.5, 56, none},
+    };
+    for (auto c : cases) {
+        char press[64];
+        std::snprintf(press, sizeof press, "4500ms TOUCH press %g %g", c.x, c.y);
+        const sim::ImageRun run = run_with({press}, "4.9s");
+        const PanelGlass g = glass_of(run);
+        const bool beeped = bursts(run).size() > 1;
+        const bool message = g.text(20, 20, 14) == "Select a mode.";
+        const Selects seen = !beeped ? none : g.text(10, 5, 2) == "X:" ? xy : message ? home : draw;
+        EXPECT_EQ(seen, c.selects) << "press at " << c.x << ", " << c.y;
+        if (c.selects == none) {
+            EXPECT_TRUE(message) << "press at " << c.x << ", " << c.y << ": the message stays";
+        }
+    }
+}
+
 TEST_F(TouchButtonsDemo, DrawButtonBlanksTheMessageAndPressesThenDraw) {
-    // Draw at screen (105, 59), then a press at (40, 20) lands on (38, 10).
-    const sim::ImageRun run = run_with({"4500ms TOUCH press 85 57", "4650ms TOUCH release", "5000ms TOUCH press 40 20"}, "5.3s");
+    const sim::ImageRun run = run_with({"4500ms TOUCH press 105 57", "4650ms TOUCH release", "5000ms TOUCH press 40 10"}, "5.3s");
     const auto b = bursts(run);
     ASSERT_GE(b.size(), 2u) << run.text;
-    const PanelGlass g = glass_of(run);
+    const PanelGlass g = glass_of(run, "touch_buttons_demo-draw");
     EXPECT_EQ(g.count(20, 20, 84, 8), 0) << "the mode message is blanked";
-    EXPECT_TRUE(near_dot(g, 38, 10)) << "the press is drawn";
+    EXPECT_TRUE(g.dot(40, 10)) << "the press is drawn where it was";
     EXPECT_TRUE(g.dot(0, 0)) << "the untouched passes in between plot (0, 0)";
-    EXPECT_EQ(g.count(0, 0, 128, 49) - g.count(36, 8, 5, 5), 1) << "no other dot above the buttons";
+    EXPECT_EQ(g.count(0, 0, 128, 49), 2) << "no other dot above the buttons";
 }
 
 TEST_F(TouchButtonsDemo, XYButtonShowsTheCoordinatesOfEachPassWithLeadingZeros) {
-    // XY at screen (63, 59); untouched passes show 000 and 000, a press at (50, 45) its point.
-    const sim::ImageRun idle = run_with({"4500ms TOUCH press 57 57", "4650ms TOUCH release"}, "5.0s");
-    PanelGlass g = glass_of(idle);
+    // Untouched passes show 000 and 000, a press at (50, 45) its point.
+    const sim::ImageRun idle = run_with({"4500ms TOUCH press 63 57", "4650ms TOUCH release"}, "5.0s");
+    PanelGlass g = glass_of(idle, "touch_buttons_demo-xy");
     EXPECT_EQ(g.text(10, 5, 2) + g.text(25, 5, 3), "X:000");
     EXPECT_EQ(g.text(10, 15, 2) + g.text(25, 15, 3), "Y:000");
-    const sim::ImageRun pressed = run_with({"4500ms TOUCH press 57 57", "4650ms TOUCH release", "4800ms TOUCH press 50 45"}, "5.0s");
+    const sim::ImageRun pressed = run_with({"4500ms TOUCH press 63 57", "4650ms TOUCH release", "4800ms TOUCH press 50 45"}, "5.0s");
     g = glass_of(pressed);
-    EXPECT_EQ(g.text(25, 5, 3), "053");
-    EXPECT_EQ(g.text(25, 15, 3), "043");
+    EXPECT_EQ(g.text(25, 5, 3), "050");
+    EXPECT_EQ(g.text(25, 15, 3), "045");
 }
 
 TEST_F(TouchButtonsDemo, APressBetweenButtonsChangesNothingAndHomeBringsTheMessageBack) {
@@ -113,7 +138,7 @@ TEST_F(TouchButtonsDemo, APressBetweenButtonsChangesNothingAndHomeBringsTheMessa
     EXPECT_EQ(bursts(between).size(), 1u) << "only the start-up beep";
     EXPECT_GT(glass_of(between).count(20, 20, 84, 8), 20);
     // Draw, Home, then a press above the buttons draws nothing.
-    const sim::ImageRun home = run_with({"4500ms TOUCH press 85 57", "4650ms TOUCH release", "5000ms TOUCH press 28 57",
+    const sim::ImageRun home = run_with({"4500ms TOUCH press 105 57", "4650ms TOUCH release", "5000ms TOUCH press 28 57",
                                          "5150ms TOUCH release", "5300ms TOUCH press 40 20"},
                                         "5.6s");
     const PanelGlass g = glass_of(home);

@@ -16,8 +16,8 @@ int main(void) {
         show_device_id(data);
         Display_write_message(5, 20, "Temperature:     C");
         LSM6DSM_get_temperature(imu, &temperature);
-        // 256 counts per degree, no offset; the number covers the label's blanks before the C.
-        Display_write_float(78, 20, static_cast<float>(temperature) / 256.0f, 4, 1, 1);  // exact: a power of two
+        // 256 counts per degree from 0 at 25 degrees; the number covers the label's blanks before the C.
+        Display_write_float(78, 20, static_cast<float>(temperature) / 256.0f + 25.0f, 4, 1, 1);  // exact: a power of two
         identity_led(data);
     }
 }

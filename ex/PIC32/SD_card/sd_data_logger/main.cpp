@@ -6,8 +6,10 @@
 // The file is synced whenever its records enter a new second of the clock, so a pulled card,
 // a reset or a power cut costs at most the last second of records. Files are created new,
 // skipping the names that exist, so a log of an earlier run is never overwritten; the numbers
-// end at Log_9999.txt. A write, sync or close that fails stops the run with RC9 lit until the
-// card is taken out.
+// start again from Log_1.txt at every mount and end at Log_9999.txt. A write that fails or
+// comes back short (a full card) leaves the file as its last sync made it, whole records only,
+// as a pulled card does. Such a write, a failed sync or close, and a file that cannot be
+// created stop the run with RC9 lit until the card is taken out.
 #include "diskio.h"
 #include "ff.h"
 #include "lsm6dsm.h"
@@ -151,6 +153,7 @@ int main(void) {
         if (state == STATE_CARD_READY && start_pressed()) {
             if (f_mount(&sd_card, "", 1) == FR_OK) {
                 state = STATE_LOGGING;
+                file_counter = 0;  // another card may be in: look for the first free name again
             } else {
                 delay_ms(100);
             }
@@ -175,7 +178,8 @@ int main(void) {
         const FRESULT opened = f_open(&file_1, reinterpret_cast<const TCHAR*>(file_name),
                                       FA_READ | FA_WRITE | FA_CREATE_NEW);
         if (opened == FR_EXIST) continue;  // a log of an earlier run: the next pass tries the next number
-        if (opened != FR_OK) {
+        if (opened != FR_OK) {  // full root, write error, damaged volume: the next names fare no better
+            state = STATE_CARD_FAILED;
             set_no_card_led(true);
             continue;
         }
@@ -216,7 +220,8 @@ int main(void) {
             }
 
             if (!file_ok) {
-                f_close(&file_1);  // keeps what it still can; the run has failed either way
+                // No close: it would write the record cut short. The file stays as the last
+                // sync left it, and the next mount forgets what is buffered.
                 state = STATE_CARD_FAILED;
                 set_no_card_led(true);
                 set_stopped_led(false);

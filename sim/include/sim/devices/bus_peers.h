@@ -82,7 +82,9 @@ private:
 // chip-select pin it takes part in every byte. Equal bytes in a row count as one run.
 class SpiSlaveRecorder : public SpiDevice {
 public:
-    SpiSlaveRecorder(Board& board, std::string name, std::optional<Pin> chip_select = std::nullopt,
+    // A slave clocked in SPI mode `mode` (its data taken and its reply changed on that mode's
+    // edges), up to `max_hz`.
+    SpiSlaveRecorder(Board& board, std::string name, int mode, double max_hz, std::optional<Pin> chip_select = std::nullopt,
                      std::uint8_t reply = 0x00);
 
     struct Run {

@@ -12,9 +12,12 @@
 // The oscillator runs from power-on (EOSC is 0 at reset) with OSF set; the seconds count on
 // every 1 s of virtual time while it runs. Writing the seconds restarts their second (the
 // chip's countdown chain is reset). Setting EOSC stops the clock and sets OSF. The data sheet
-// leaves the alarm registers undefined at power-on: the model starts them at 0 with the A1M4
-// mask bit set, so alarm 1 compares the hours, minutes and seconds until its day register is
-// written, and alarm 2 (a date of 0) never matches. The INTA and SQW/INTB pins are not modelled.
+// leaves the alarm registers and the alarm flags A1F and A2F undefined at power-on. Unless the
+// script says otherwise the model takes what suits a program least: both flags set, as if each
+// alarm had already gone off, and every alarm register 0, all mask bits clear, so that neither
+// alarm matches (a date of 0 never comes) until its day register is written. A script gives
+// other power-on values at 0 s with "power-on <register> <value>" (hexadecimal; registers 07 to
+// 0D, and 0F for its bits A2F and A1F). The INTA and SQW/INTB pins are not modelled.
 //
 // Report line:
 //   rtc <name> <yy-mm-dd> <hh:mm:ss>[ AM|PM] weekday <n> century <0|1> oscillator <running|stopped>
@@ -41,6 +44,7 @@ public:
     std::string calendar() const;
     bool running() const;
 
+    bool handle(const std::string& action, const std::vector<std::string>& args) override;
     void report(std::ostream& out) const override;
 
 private:

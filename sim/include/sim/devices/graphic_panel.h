@@ -40,4 +40,15 @@ private:
     int width_, height_;
 };
 
+// Rows of '#' and '.' as the glass looks, written as write_png writes a panel.
+void write_dots_png(const std::string& path, const std::vector<std::string>& rows, bool dark_dots, int scale = 4);
+
+// An 8-bit grey picture read from a PNG file; empty when the file is missing or not a PNG.
+struct GreyPicture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;  // row by row
+    bool operator==(const GreyPicture&) const = default;
+};
+GreyPicture read_grey_png(const std::string& path);
+
 }  // namespace sim

@@ -45,11 +45,13 @@ public:
     std::uint8_t exchange(std::uint8_t mosi, const SpiClock& clock) override;
     void select() override;
     void deselect() override;
+    bool next_output_bit() const override;
     bool handle(const std::string& action, const std::vector<std::string>& args) override;
     void report(std::ostream& out) const override;
 
 private:
     void end_conversion();
+    unsigned output_bit(unsigned bit) const;
 
     Pin data_out_;
     double celsius_ = 25.0;

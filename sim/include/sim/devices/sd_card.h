@@ -39,7 +39,9 @@ public:
     };
 
     struct Timing {
-        double start_up = 20e-3;        // from the first ACMD41 (or CMD1) until the card is ready
+        // From the first ACMD41 (or CMD1) until the card is ready: cards commonly take a few
+        // hundred milliseconds; the SD standard allows them 1 s.
+        double start_up = 250e-3;
         double read_latency = 200e-6;   // from a read command, or the end of a block, to the next data token
         double program_time = 1e-3;     // busy after each data block written
         double stop_busy = 20e-6;       // busy after CMD12 and after the stop token
@@ -82,7 +84,7 @@ public:
     SdCard(Board& board, std::string name, Wiring wiring, Type type, std::string image_file);
     ~SdCard() override;
 
-    void insert();  // the card enters its power-up state: nothing until CMD0 in SPI mode
+    void insert();  // the card enters its power-up state: nothing until 74 clocks, then CMD0, in SPI mode
     void pull();    // out of the socket: power lost, what was not committed is gone
     bool inserted() const { return inserted_; }
     bool ready() const { return state_ == State::ready; }  // started by ACMD41 or CMD1
@@ -108,11 +110,17 @@ public:
     // keeps its power).
     void settle();
 
+    // What the card puts out in the byte after CMD12, before its R1. The standard leaves it open;
+    // real cards send whatever their output held, bit 7 clear or not.
+    void set_stop_stuff_byte(std::uint8_t value) { stop_stuff_byte_ = value; }
+
     std::uint8_t exchange(std::uint8_t mosi, const SpiClock& clock) override;
+    void clocked_while_deselected(std::uint8_t mosi, const SpiClock& clock) override;
     void deselect() override;
 
     // Script: "insert", "pull", "fault mute|stuck-idle|stuck-busy|no-token|bad-crc",
-    // "fault error-token <hex>", "fault write-response <hex>", "fault clear", "program-time <time>".
+    // "fault error-token <hex>", "fault write-response <hex>", "fault clear", "program-time <time>",
+    // "start-up <time>", "stuff-byte <hex>".
     bool handle(const std::string& action, const std::vector<std::string>& args) override;
     // "sdcard <name> <type> sectors <n> image <file>", "sdcard <name> inserted|pulled <s>",
     // "sdcard <name> commands <n> blocks-sent <n> blocks-received <n> blocks-committed <n>",
@@ -152,6 +160,8 @@ private:
     State state_ = State::unpowered;
     bool app_command_ = false;
     std::optional<Cycles> start_up_began_;
+    unsigned power_up_clocks_ = 0;          // clocks with the card deselected and its data input high
+    std::uint8_t stop_stuff_byte_ = 0x7F;   // bit 7 clear: it reads as an R1 with every error bit
 
     // Output side: bytes queued to drive, then a pending data block, then busy or idle.
     std::deque<std::uint8_t> out_;

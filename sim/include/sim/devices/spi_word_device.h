@@ -27,6 +27,7 @@ public:
     enum class Framing { each_16_bits, one_per_select };
     struct Clocking {
         std::vector<int> modes;  // the SPI modes the chip samples correctly in
+        SckEdge samples;         // the edge it takes each bit on
         double max_hz;
         const char* why;         // the data-sheet rule behind the modes, for the fault text
     };

@@ -51,6 +51,7 @@ private:
     void byte(std::uint8_t value);
     void command(std::uint8_t c);
     void data(std::uint8_t d);
+    int pad_of_glass_row(int y) const;
 
     std::array<std::array<std::uint8_t, ram_columns>, ram_pages> ram_{};
     std::vector<Transaction> transactions_;

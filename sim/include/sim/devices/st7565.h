@@ -43,12 +43,13 @@ public:
     int start_line() const { return start_line_; }
     int volume() const { return volume_; }
     bool display_on() const { return on_; }
+    bool powered() const;  // booster, voltage regulator and voltage follower on
     bool backlight() const;
     int resets() const { return resets_; }
 
     bool pixel(int x, int y) const override;
     std::string kind() const override { return "glcd"; }
-    bool lit() const override { return on_; }
+    bool lit() const override { return on_ && powered(); }
     void report(std::ostream& out) const override;
 
 protected:
@@ -66,6 +67,7 @@ private:
     // Controller registers (reset state in reset()).
     int column_ = 0, page_ = 0, start_line_ = 0, volume_ = 0x20;
     bool on_ = false, adc_reverse_ = false, com_reverse_ = false, inverse_ = false, all_on_ = false;
+    int power_ = 0;  // power control bits: booster 4, regulator 2, follower 1
     int argument_of_ = -1;  // a two-byte command waiting for its second byte
     int resets_ = 0;
 };
