@@ -327,7 +327,9 @@ private:
 // ---- SPI wires: SCK, the master's SDO to the slave's SDI and back -------------------------------
 
 // On the master's board, in place of the slave: each byte goes to the other board as it begins;
-// what the slave's shift register held then comes back before the last bit is sampled.
+// what the slave's shift register held then comes back before the last bit is sampled, with the
+// clock mode the slave's module is set to, so the master takes its bits on the edges a slave in
+// that mode drives them (as it would take a chip's on its own board).
 class SpiWireSlave : public SpiDevice, public Endpoint {
 public:
     SpiWireSlave(Board& board, std::string name, Link& link, std::string wire, SpiModel& module)
@@ -344,9 +346,14 @@ public:
 
     Ps earliest_output() const override { return link_.now(); }  // the CPU may start a byte at any moment
     Ps lead() const override { return reply_lead(module_.clock()); }
-    void take(const Fields& f, Ps) override { answer_ = static_cast<std::uint8_t>(std::stoul(f.at(1), nullptr, 16)); }
+    // "miso <byte> <the slave's mode>"
+    void take(const Fields& f, Ps) override {
+        answer_ = static_cast<std::uint8_t>(std::stoul(f.at(1), nullptr, 16));
+        clocked(SpiEdges::of_slave_mode(std::stoi(f.at(2)), slave_max_hz));
+    }
 
 private:
+    static constexpr double slave_max_hz = 20e6;  // the module as slave, as the boards' stand-in takes it
     // The last bit is sampled half a bit before the byte ends.
     Ps reply_lead(const SpiClock& clock) const { return link_.ps(clock.cycles_per_byte - clock.cycles_per_byte / 16); }
     Link& link_;
@@ -372,7 +379,7 @@ public:
         clock.cycles_per_byte = link_.cycles(begun + length) - board_.chip().now();
         const std::uint8_t out = bus_.clock_in(static_cast<std::uint8_t>(std::stoul(f.at(1), nullptr, 16)), clock,
                                                [](std::uint8_t) {});
-        link_.emit(reply_at, never, wire_ + " miso " + hex_byte(out));
+        link_.emit(reply_at, never, wire_ + " miso " + hex_byte(out) + " " + std::to_string(bus_.chip_mode()));
     }
 
 private:

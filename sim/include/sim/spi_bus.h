@@ -58,6 +58,12 @@ struct SpiEdges {
     std::optional<SckEdge> changes;  // none: no data output
     double max_hz = 0;               // the fastest SCK the chip takes
     bool every_edge_shifts = false;
+    // A slave in an SPI mode: modes 0 and 3 take data on rising edges, modes 1 and 2 on falling
+    // ones, and change their output on the other edge.
+    static SpiEdges of_slave_mode(int mode, double max_hz) {
+        const bool rising = mode == 0 || mode == 3;
+        return {rising ? SckEdge::rising : SckEdge::falling, rising ? SckEdge::falling : SckEdge::rising, max_hz};
+    }
 };
 
 // An external chip on an SPI bus: a board part selected while its chip-select pin is low, or
