@@ -13,8 +13,9 @@
 //
 // What that makes the quantum: on an idle radio bench 130 us plus the shortest frame (the
 // settling into TX before any frame starts, then the frame itself, which acts when it ends),
-// 142.5 us; a frame in flight or a settling already under way shortens it to that frame's end. An I2C master's board may end a condition or a byte at any moment, so its slave follows
-// it exactly and the master runs one half SCL bit ahead (5 us at the examples' divider); an SPI
+// 142.5 us; a frame in flight or a settling already under way shortens it to that frame's end.
+// An I2C master's board may end a condition or a byte at any moment, so its slave follows it
+// exactly and the master runs one half SCL bit ahead (5 us at the examples' divider); an SPI
 // master runs one byte less half a bit ahead of its slave. A run therefore gives the same result
 // every time, whatever the host does.
 #include <signal.h>
