@@ -31,7 +31,7 @@ void GraphicPanel::report(std::ostream& out) const {
     out << kind() << ' ' << name() << " size " << width_ << 'x' << height_ << (lit() ? " on" : " off") << '\n';
     int y = 0;
     for (const std::string& row : rows()) {
-        char head[16];
+        char head[24];  // room for any int, so the optimiser sees no truncation
         std::snprintf(head, sizeof head, " row %02d ", y++);
         out << kind() << ' ' << name() << head << row << '\n';
     }

@@ -7,7 +7,6 @@
 namespace sim {
 
 namespace {
-Chip* current_chip = nullptr;
 
 constexpr PartInfo parts[] = {
     {Part::PIC32MX150F128D, "PIC32MX150F128D", 44, 128 * 1024, 32 * 1024, {0x079F, 0xFFFF, 0x03FF}, {0x0003, 0xF00F, 0x0007}},
@@ -42,22 +41,17 @@ Chip::Chip(Part part, std::uint32_t crystal_hz) : part_(&info(part)), crystal_hz
     build_system();
     build_interrupts();
     attach_peripherals(*this);
-    current_chip = this;
+    current_ = this;
 }
 
 Chip::~Chip() {
-    if (current_chip == this) current_chip = nullptr;
+    if (current_ == this) current_ = nullptr;
 }
 
-Chip& Chip::current() {
-    if (!current_chip) {
-        std::fprintf(stderr, "firmware touched the hardware with no simulated chip\n");
-        std::abort();
-    }
-    return *current_chip;
+void Chip::no_current_chip() {
+    std::fprintf(stderr, "firmware touched the hardware with no simulated chip\n");
+    std::abort();
 }
-
-bool Chip::has_current() { return current_chip != nullptr; }
 
 Cycles Chip::cycles(double seconds) const { return static_cast<Cycles>(seconds * crystal_hz_ + 0.5); }
 double Chip::seconds(Cycles cycles) const { return static_cast<double>(cycles) / crystal_hz_; }
@@ -76,20 +70,36 @@ void Chip::map_memory(std::uint32_t first, std::uint32_t last, MemoryReader read
 
 void Chip::fault(const std::string& message) { throw Stop{Stop::Reason::fault, clock_.now(), message}; }
 
+// The CPU's access path keeps its message building and test hook in functions of their own, so
+// that the path itself needs no stack objects (which the sanitized build guards on every call).
 std::uint32_t Chip::cpu_read(std::uint32_t address) {
     clock_.advance(access_cycles_);
-    bool ok = false;
-    const std::uint32_t value = bus_.read(address, &ok);
-    if (!ok) fault("read of " + hex(address) + ", which this chip does not implement");
-    if (on_access) on_access({Access::Kind::read, address, value, clock_.now()});
+    const SfrBus::Slot* slot = bus_.slot(address);
+    if (!slot || !slot->reg) unimplemented(address);
+    const std::uint32_t value = SfrBus::read(*slot);
+    if (on_access) report_access(Access::Kind::read, address, value);
     return value;
 }
 
 void Chip::cpu_write(std::uint32_t address, std::uint32_t value) {
     clock_.advance(access_cycles_);
     ++cpu_writes_;
-    if (!bus_.write(address, value)) fault("write of " + hex(value) + " to " + hex(address) + ", which this chip does not implement");
-    if (on_access) on_access({Access::Kind::write, address, value, clock_.now()});
+    const SfrBus::Slot* slot = bus_.slot(address);
+    if (!slot || !slot->reg) unimplemented_write(address, value);
+    SfrBus::write(*slot, value);
+    if (on_access) report_access(Access::Kind::write, address, value);
+}
+
+void Chip::unimplemented(std::uint32_t address) {
+    fault("read of " + hex(address) + ", which this chip does not implement");
+}
+
+void Chip::unimplemented_write(std::uint32_t address, std::uint32_t value) {
+    fault("write of " + hex(value) + " to " + hex(address) + ", which this chip does not implement");
+}
+
+void Chip::report_access(Access::Kind kind, std::uint32_t address, std::uint32_t value) {
+    on_access({kind, address, value, clock_.now()});
 }
 
 std::uint32_t Chip::cpu_read_memory(std::uint32_t address) {

@@ -3,6 +3,7 @@
 #include "sim/pin_select.h"
 
 #include <array>
+#include <bit>
 
 namespace sim {
 
@@ -45,24 +46,23 @@ Output output_function(int group, std::uint32_t code) {
     return code < 8 ? table[group][code] : Output::other;
 }
 
-int group_of(Pin p, int* code) {
-    // Group and code of every pin, worked out once: the SPI model asks on every byte it shifts.
-    struct Place {
-        int group = -1, code = 0;
-    };
-    static const auto places = [] {
-        std::array<std::array<Place, 16>, 3> table{};
+// The pin of a group's pin code, from a table made once: the SPI model asks on every byte.
+Pin group_pin(int group, std::uint32_t code) {
+    static const auto table = [] {
+        std::array<std::array<Pin, 8>, 4> pins{};
         for (int g = 0; g < 4; ++g)
-            for (int c = 0; c < 8; ++c) {
-                const Pin q = pin(group_pins[g][c]);
-                table[q.port][q.bit] = Place{g, c};
-            }
-        return table;
+            for (int c = 0; c < 8; ++c) pins[g][c] = pin(group_pins[g][c]);
+        return pins;
     }();
-    if (p.port >= places.size() || p.bit >= 16) return -1;
-    const Place& place = places[p.port][p.bit];
-    if (code && place.group >= 0) *code = place.code;
-    return place.group;
+    return table[group][code];
+}
+
+// The group of a pin, or -1 for a pin with no pin select.
+int group_of(Pin p) {
+    for (int g = 0; g < 4; ++g)
+        for (std::uint32_t c = 0; c < 8; ++c)
+            if (group_pin(g, c) == p) return g;
+    return -1;
 }
 
 const char* output_name(Output f) {
@@ -74,6 +74,7 @@ const char* output_name(Output f) {
 }  // namespace
 
 PinSelect::PinSelect(Chip& chip) : chip_(chip) {
+    for (auto& port : output_index_) port.fill(-1);
     // Input function registers, 0xBF80FA04 and up; no CLR/SET/INV aliases.
     for (const auto& in : input_registers) {
         RegisterBlock& b = chip.block(in.name, in.address, {{in.name, 0, 0, 0xF, 0, false}});
@@ -85,12 +86,17 @@ PinSelect::PinSelect(Chip& chip) : chip_(chip) {
     for (std::uint8_t port = 0; port < 3; ++port)
         for (std::uint8_t bit = 0; bit < 16; ++bit) {
             const Pin p{port, bit};
-            if (!chip.pins().exists(p) || group_of(p, nullptr) < 0) continue;
+            const int group = group_of(p);
+            if (!chip.pins().exists(p) || group < 0) continue;
             const std::string name = "RP" + name_of(p).substr(1) + "R";
             RegisterBlock& b = chip.block(name, port_base[port] + 4u * bit, {{"RPnR", 0, 0, 0xF, 0, false}});
             Register* reg = b.registers()[0].get();
-            reg->on_write = [this](std::uint32_t, std::uint32_t) { remap(); };
-            outputs_.emplace_back(p, reg);
+            reg->on_write = [this](std::uint32_t, std::uint32_t) {
+                note_mapped();
+                remap();
+            };
+            output_index_[port][bit] = static_cast<int>(outputs_.size());
+            outputs_.push_back({p, reg, group});
         }
 }
 
@@ -99,7 +105,7 @@ std::optional<Pin> PinSelect::input_pin(Input function) const {
         if (in.function != function) continue;
         const std::uint32_t code = inputs_[static_cast<int>(function)]->value();
         if (code >= 8) return std::nullopt;
-        const Pin p = pin(group_pins[in.group][code]);
+        const Pin p = group_pin(in.group, code);
         if (!chip_.pins().exists(p)) return std::nullopt;
         return p;
     }
@@ -111,39 +117,69 @@ bool PinSelect::input_level(Input function, bool idle_level) const {
     return p ? chip_.pins().digital_input(*p) : idle_level;
 }
 
+PinSelect::Output PinSelect::function_of(const MappedPin& m) { return output_function(m.group, m.reg->value()); }
+
 PinSelect::Output PinSelect::output_of(Pin p) const {
-    for (const auto& [where, reg] : outputs_)
-        if (where == p) {
-            int code = 0;
-            return output_function(group_of(p, &code), reg->value());
-        }
-    return Output::none;
+    if (p.port >= output_index_.size() || p.bit >= 16) return Output::none;
+    const int index = output_index_[p.port][p.bit];
+    return index < 0 ? Output::none : function_of(outputs_[static_cast<std::size_t>(index)]);
 }
 
+void PinSelect::note_mapped() {
+    mapped_.clear();
+    for (const MappedPin& m : outputs_)
+        if (function_of(m) != Output::none) mapped_.push_back(&m);
+}
+
+bool PinSelect::carries(Output function) const {
+    for (const MappedPin* m : mapped_)
+        if (function_of(*m) == function) return true;
+    return false;
+}
+
+// A peripheral drives its output on every bit or byte. When no pin has been taken or released
+// by anyone since the last remapping, only the pins of this function can change, and only they
+// are visited (as remap() would, in pin order).
 void PinSelect::drive(Output function, std::optional<bool> level) {
     driven_[static_cast<int>(function)] = level;
-    remap();
+    Pins& pins = chip_.pins();
+    if (pins.takes() != takes_seen_) return remap();
+    std::uint64_t own = 0;  // takes and releases made here, not by listeners they call
+    for (const MappedPin* m : mapped_) {
+        if (function_of(*m) != function) continue;
+        const std::uint16_t bit = static_cast<std::uint16_t>(1u << m->pin.bit);
+        if (level) {
+            own += pins.take(m->pin, *level, output_name(function));
+            taken_[m->pin.port] |= bit;
+        } else if (taken_[m->pin.port] & bit) {
+            pins.release(m->pin);
+            ++own;
+            taken_[m->pin.port] &= static_cast<std::uint16_t>(~bit);
+        }
+    }
+    takes_seen_ += own;
 }
 
 void PinSelect::remap() {
     // Take the newly mapped pins before releasing the old ones, and leave pins that stay mapped
     // alone, so no pin glitches through its latch level on the way.
     Pins& pins = chip_.pins();
-    std::vector<Pin> now_taken;
-    for (const auto& [p, reg] : outputs_) {
-        const Output f = output_of(p);
-        if (f == Output::none) continue;
+    const std::uint64_t before = pins.takes();
+    std::uint64_t own = 0;  // takes and releases made here, not by listeners they call
+    std::array<std::uint16_t, 3> now_taken{};
+    for (const MappedPin* m : mapped_) {
+        const Output f = function_of(*m);
         if (const auto& level = driven_[static_cast<int>(f)]) {
-            pins.take(p, *level, output_name(f));
-            now_taken.push_back(p);
+            own += pins.take(m->pin, *level, output_name(f));
+            now_taken[m->pin.port] |= static_cast<std::uint16_t>(1u << m->pin.bit);
         }
     }
-    for (const Pin& p : taken_) {
-        bool still = false;
-        for (const Pin& q : now_taken) still = still || q == p;
-        if (!still) pins.release(p);
-    }
-    taken_ = std::move(now_taken);
+    for (std::uint8_t port = 0; port < 3; ++port)
+        for (unsigned released = taken_[port] & ~now_taken[port]; released; released &= released - 1, ++own)
+            pins.release(Pin{port, static_cast<std::uint8_t>(std::countr_zero(released))});
+    taken_ = now_taken;
+    // Seen only if nobody else took or released a pin meanwhile; otherwise the next drive remaps.
+    takes_seen_ = pins.takes() == before + own ? pins.takes() : ~std::uint64_t{0};
 }
 
 }  // namespace sim

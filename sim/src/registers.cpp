@@ -5,16 +5,9 @@
 
 namespace sim {
 
-void Register::cpu_write(std::uint32_t requested) {
-    const std::uint32_t old = value_;
-    std::uint32_t next = (old & ~spec_.writable) | (requested & spec_.writable);
-    // A clear-only bit keeps its old value unless software writes it as 0.
-    next = (next & ~spec_.clear_only) | (old & requested & spec_.clear_only);
-    value_ = next;
-    if (on_write) on_write(old, next);
-}
+void Register::call_on_write(std::uint32_t old_value, std::uint32_t new_value) { on_write(old_value, new_value); }
 
-std::uint32_t Register::cpu_read() { return on_read ? on_read(value_) : value_; }
+std::uint32_t Register::call_on_read() { return on_read(value_); }
 
 Register& RegisterBlock::add(const RegisterSpec& spec) {
     registers_.push_back(std::make_unique<Register>(spec));
@@ -37,13 +30,6 @@ void SfrBus::map(RegisterBlock& block) {
     }
 }
 
-Register* SfrBus::find(std::uint32_t address, unsigned* alias) const {
-    if (address < window_base || address >= window_base + window_size || (address & 3) != 0) return nullptr;
-    const Slot& slot = slots_[(address - window_base) / 4];
-    if (alias) *alias = slot.alias;
-    return slot.reg;
-}
-
 std::string SfrBus::name_of(std::uint32_t address) const {
     unsigned alias = 0;
     Register* reg = find(address, &alias);
@@ -52,30 +38,6 @@ std::string SfrBus::name_of(std::uint32_t address) const {
     if (!reg) return text;
     static const char* const suffix[] = {"", "CLR", "SET", "INV"};
     return std::string(reg->spec().name) + suffix[alias] + " (" + text + ")";
-}
-
-std::uint32_t SfrBus::read(std::uint32_t address, bool* ok) {
-    unsigned alias = 0;
-    Register* reg = find(address, &alias);
-    *ok = reg != nullptr;
-    if (!reg) return 0;
-    // The alias addresses read back as 0 on this chip family.
-    if (alias != 0) return 0;
-    return reg->cpu_read();
-}
-
-bool SfrBus::write(std::uint32_t address, std::uint32_t value) {
-    unsigned alias = 0;
-    Register* reg = find(address, &alias);
-    if (!reg) return false;
-    const std::uint32_t old = reg->value();
-    switch (alias) {
-        case 0: reg->cpu_write(value); break;
-        case 1: reg->cpu_write(old & ~value); break;
-        case 2: reg->cpu_write(old | value); break;
-        default: reg->cpu_write(old ^ value); break;
-    }
-    return true;
 }
 
 }  // namespace sim

@@ -113,12 +113,7 @@ bool SpiModel::clock_input_digital() const { return !((chip_.pins().port_state(s
 
 std::uint8_t SpiModel::data_input_line() const { return pps_.input_level(sdi_, false) ? 0xFF : 0x00; }
 
-bool SpiModel::data_output_mapped() const {
-    for (std::uint8_t port = 0; port < Pins::ports; ++port)
-        for (std::uint8_t bit = 0; bit < 16; ++bit)
-            if (chip_.pins().exists(Pin{port, bit}) && pps_.output_of(Pin{port, bit}) == sdo_) return true;
-    return false;
-}
+bool SpiModel::data_output_mapped() const { return pps_.carries(sdo_); }
 
 void SpiModel::flag(unsigned which) { chip_.ifs(1).hw_set(1u << (ifs_base_ + which)); }
 
@@ -162,10 +157,14 @@ void SpiModel::buffer_written(std::uint8_t byte) {
 void SpiModel::start_master(std::uint8_t byte) {
     stat_->hw_set(SPIBUSY | SPITBE);
     stat_->hw_clear(SPITBF);
-    const SpiClock c = clock();
+    byte_clock_ = clock();
     const std::uint8_t mosi = data_output_mapped() ? byte : 0x00;  // unmapped, SDO drives no pin
-    if (bus_) bus_->begin_byte(mosi, c);
-    pending_ = chip_.clock().after(c.cycles_per_byte, [this, byte, mosi, c] { end_master(byte, mosi, c); });
+    if (bus_) bus_->begin_byte(mosi, byte_clock_);
+    // The clock waits in the model, so the event's action is small enough to need no allocation.
+    pending_ = chip_.clock().after(byte_clock_.cycles_per_byte, [this, byte, mosi] {
+        const SpiClock c = byte_clock_;
+        end_master(byte, mosi, c);
+    });
 }
 
 // The byte read lands in the receive buffer before SPIBUSY drops.

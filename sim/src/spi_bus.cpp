@@ -68,6 +68,8 @@ int SpiBus::chip_mode() const { return chip_model_->clock().mode(); }
 void SpiBus::record(std::uint8_t mosi, std::uint8_t miso, const std::string& device, const SpiClock& clock) {
     ++bytes_;
     if (clock.hz > fastest_hz_) fastest_hz_ = clock.hz;
+    // A long log takes room for all it may hold at once, so that it is never copied as it grows.
+    if (log_.size() == 4096) log_.reserve(log_limit);
     if (log_.size() < log_limit)
         log_.push_back({board_.chip().now(), mosi, miso, device, clock.mode(), clock.hz});
     else

@@ -1,6 +1,8 @@
 // Event queue of the virtual clock.
 #include "sim/time.h"
 
+#include <algorithm>
+
 namespace sim {
 
 const char* to_string(Stop::Reason reason) {
@@ -15,28 +17,60 @@ const char* to_string(Stop::Reason reason) {
 
 Scheduler::Id Scheduler::at(Cycles when, std::function<void()> action) {
     if (when < now_) when = now_;
-    Id id = next_id_++;
-    events_.emplace(Key{when, id}, std::move(action));
-    when_of_.emplace(id, when);
+    std::uint32_t slot;
+    if (free_slots_.empty()) {
+        slot = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    } else {
+        slot = free_slots_.back();
+        free_slots_.pop_back();
+    }
+    const Id id = (next_sequence_++ << slot_bits) | slot;
+    slots_[slot].id = id;
+    slots_[slot].action = std::move(action);
+    heap_.push_back({when, id});
+    std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
+    if (when < first_due_) first_due_ = when;
     return id;
 }
 
 void Scheduler::cancel(Id id) {
-    auto it = when_of_.find(id);
-    if (it == when_of_.end()) return;
-    events_.erase(Key{it->second, id});
-    when_of_.erase(it);
+    const auto slot = static_cast<std::uint32_t>(id & ((Id{1} << slot_bits) - 1));
+    if (!live(slot, id)) return;
+    slots_[slot].id = 0;
+    slots_[slot].action = nullptr;
+    free_slots_.push_back(slot);
+    drop_cancelled();
 }
 
-bool Scheduler::pending(Id id) const { return when_of_.count(id) != 0; }
+bool Scheduler::pending(Id id) const {
+    return live(static_cast<std::uint32_t>(id & ((Id{1} << slot_bits) - 1)), id);
+}
 
-void Scheduler::advance_to(Cycles until) {
+void Scheduler::drop_cancelled() {
+    while (!heap_.empty()) {
+        const Entry& top = heap_.front();
+        if (live(static_cast<std::uint32_t>(top.id & ((Id{1} << slot_bits) - 1)), top.id)) break;
+        std::pop_heap(heap_.begin(), heap_.end(), std::greater<>{});
+        heap_.pop_back();
+    }
+    first_due_ = heap_.empty() ? ~Cycles{0} : heap_.front().when;
+}
+
+void Scheduler::run_until(Cycles until) {
     const Cycles limit = until > budget_ ? budget_ : until;
-    while (!events_.empty() && events_.begin()->first.when <= limit) {
-        auto node = events_.extract(events_.begin());
-        when_of_.erase(node.key().id);
-        now_ = node.key().when;
-        node.mapped()();
+    while (!heap_.empty() && heap_.front().when <= limit) {
+        const Entry next = heap_.front();
+        std::pop_heap(heap_.begin(), heap_.end(), std::greater<>{});
+        heap_.pop_back();
+        const auto slot = static_cast<std::uint32_t>(next.id & ((Id{1} << slot_bits) - 1));
+        std::function<void()> action = std::move(slots_[slot].action);
+        slots_[slot].id = 0;
+        slots_[slot].action = nullptr;
+        free_slots_.push_back(slot);
+        drop_cancelled();
+        now_ = next.when;
+        action();
     }
     if (limit > now_) now_ = limit;
     if (until > budget_) throw Stop{Stop::Reason::time_budget, now_, "the run's time budget is used up"};

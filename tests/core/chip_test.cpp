@@ -109,6 +109,32 @@ TEST(ChipPinSelect, RoutesRemappableFunctionsByGroupCode) {
     EXPECT_EQ(pps.input_pin(sim::PinSelect::Input::SS2), sim::pin("RB0"));
 }
 
+// Outputs are driven on every bit or byte. Each drive puts every mapped pin back as pin select
+// has it, also after another owner has taken or released one of them meanwhile; and a function
+// that stops driving lets go of its own pins only.
+TEST(ChipPinSelect, EachDrivePutsTheMappedPinsBackAsPinSelectHasThem) {
+    sim::Board board(Part::PIC32MX150F128D, 20'000'000);
+    auto& pps = board.chip().get<sim::PinSelect>();
+    sim::Pins& pins = board.pins();
+    const sim::Pin tx = sim::pin("RB15"), sdo = sim::pin("RB13");
+    hw::write32(0xBF80FB68, 1);  // RPB15R: U1TX
+    hw::write32(0xBF80FB60, 3);  // RPB13R: SDO1
+    pps.drive(sim::PinSelect::Output::U1TX, true);
+    pps.drive(sim::PinSelect::Output::SDO1, false);
+    pins.take(tx, false, "intruder");
+    pps.drive(sim::PinSelect::Output::SDO1, true);  // another function's drive restores RB15 too
+    EXPECT_EQ(pins.owner(tx), "U1TX");
+    EXPECT_TRUE(pins.level(tx));
+    EXPECT_TRUE(pins.level(sdo));
+    pins.release(sdo);
+    pps.drive(sim::PinSelect::Output::U1TX, false);
+    EXPECT_EQ(pins.owner(sdo), "SDO1");
+    EXPECT_FALSE(pins.level(tx));
+    pps.drive(sim::PinSelect::Output::SDO1, std::nullopt);
+    EXPECT_FALSE(pins.owner(sdo).has_value());
+    EXPECT_EQ(pins.owner(tx), "U1TX");
+}
+
 TEST(ChipPinSelect, TheSmallPartHasNoPortCSelectRegisters) {
     Chip chip(Part::PIC32MX220F032B, 20'000'000);
     EXPECT_EQ(stop_reason_of([&] { hw::write32(0xBF80FB6C, 1); }), Stop::Reason::fault);  // RPC0R

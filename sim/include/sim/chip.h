@@ -47,8 +47,11 @@ public:
     Chip& operator=(const Chip&) = delete;
 
     // The chip that the firmware's register accesses reach.
-    static Chip& current();
-    static bool has_current();
+    static Chip& current() {
+        if (!current_) no_current_chip();
+        return *current_;
+    }
+    static bool has_current() { return current_ != nullptr; }
 
     const PartInfo& part() const { return *part_; }
     std::uint32_t crystal_hz() const { return crystal_hz_; }
@@ -125,6 +128,12 @@ public:
     Register& ifs(int n) { return *ifs_[n]; }
 
 private:
+    [[noreturn]] static void no_current_chip();
+    [[noreturn]] void unimplemented(std::uint32_t address);
+    [[noreturn]] void unimplemented_write(std::uint32_t address, std::uint32_t value);
+    [[gnu::noinline]] void report_access(Access::Kind kind, std::uint32_t address, std::uint32_t value);
+    static inline Chip* current_ = nullptr;
+
     void build_ports();
     void build_system();
     void build_interrupts();

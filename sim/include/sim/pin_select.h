@@ -22,18 +22,30 @@ public:
     bool input_level(Input function, bool idle_level = false) const;
     // The output function a pin carries (none when its RPnR register is 0).
     Output output_of(Pin pin) const;
+    // Whether some pin of this part carries the function.
+    bool carries(Output function) const;
 
     // A peripheral drives (level) or stops driving (nullopt) one of its output functions; every
     // pin mapped to that function follows, now and after later remapping.
     void drive(Output function, std::optional<bool> level);
 
 private:
+    struct MappedPin {
+        Pin pin;
+        Register* reg;  // RPnR
+        int group;
+    };
+    static Output function_of(const MappedPin& m);
+    void note_mapped();
     void remap();
     Chip& chip_;
     std::array<Register*, 12> inputs_{};
-    std::vector<std::pair<Pin, Register*>> outputs_;
+    std::vector<MappedPin> outputs_;                 // in port and pin order
+    std::vector<const MappedPin*> mapped_;           // those whose RPnR names a function, in that order
+    std::array<std::array<int, 16>, 3> output_index_;  // into outputs_, -1 for a pin with no RPnR
     std::array<std::optional<bool>, 15> driven_{};
-    std::vector<Pin> taken_;
+    std::array<std::uint16_t, 3> taken_{};           // pins pin select drives, one bit a pin
+    std::uint64_t takes_seen_ = ~std::uint64_t{0};   // the pins' count of takes after the last remapping
 };
 
 }  // namespace sim

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/time.h"
@@ -29,6 +30,7 @@ public:
     // What the port registers say about a port (the port model keeps this up to date).
     struct PortState {
         std::uint16_t tris = 0xFFFF, lat = 0, ansel = 0, cnpu = 0, cnpd = 0, odc = 0;
+        bool operator==(const PortState&) const = default;
     };
 
     explicit Pins(const Scheduler& clock) : clock_(clock) {}
@@ -45,9 +47,13 @@ public:
     // A peripheral drives the pin whatever TRIS says (SPI clock and data out, UART transmit...).
     // An open-drain owner (I2C) only pulls low: released, the line is high through the bus's
     // pull-up resistors unless something outside holds it low.
-    void take(Pin p, bool level, const std::string& owner, bool open_drain = false);
+    // Returns whether anything changed (false when the owner already drives it so).
+    bool take(Pin p, bool level, std::string_view owner, bool open_drain = false);
     void release(Pin p);
     std::optional<std::string> owner(Pin p) const;
+    // Counts the changes of which pins peripherals own and how they drive them: a model that
+    // last saw the count it sees now knows that nobody else has taken or released a pin since.
+    std::uint64_t takes() const { return takes_; }
     // A board part drives the pin from outside (a button to ground, a chip's output).
     void drive(Pin p, Drive d);
 
@@ -63,19 +69,28 @@ public:
 
 private:
     void recompute(int port);
-    bool resolve(Pin p) const;
+
+    // Per port, one bit a pin: levels are worked out for the 16 pins of a port at once.
+    struct PortDrivers {
+        std::uint16_t taken = 0;       // a peripheral owns the pin
+        std::uint16_t taken_high = 0;  // ... and drives (or, open-drain, releases) it high
+        std::uint16_t taken_open_drain = 0;
+        std::uint16_t outside_low = 0;   // a board part pulls it low
+        std::uint16_t outside_high = 0;  // ... or drives it high
+    };
 
     const Scheduler& clock_;
     std::array<std::uint16_t, ports> implemented_{};
     std::array<std::uint16_t, ports> oscillator_{};
     std::array<std::uint16_t, ports> levels_{};
     std::array<PortState, ports> state_{};
-    std::array<std::array<std::optional<bool>, 16>, ports> taken_{};
+    std::array<PortDrivers, ports> drivers_{};
     std::array<std::array<std::string, 16>, ports> taken_by_{};
-    std::array<std::array<bool, 16>, ports> taken_open_drain_{};
-    std::array<std::array<Drive, 16>, ports> external_{};
     bool floating_level_ = false;
-    std::vector<std::pair<Pin, Listener>> listeners_;
+    std::uint64_t takes_ = 0;
+    std::array<std::vector<std::pair<std::uint8_t, Listener>>, ports> listeners_;  // by bit, in attach order
+    std::array<std::array<std::vector<std::size_t>, 16>, ports> listeners_of_pin_;  // indices into listeners_
+    std::array<std::uint16_t, ports> listened_{};  // pins with a listener
 };
 
 }  // namespace sim

@@ -59,6 +59,7 @@ private:
     bool sdo_level_ = false;                      // the last bit shifted out stays on SDO
     bool sck_taken_ = false;
     Scheduler::Id pending_ = 0;
+    SpiClock byte_clock_;                         // master: the clock of the byte in progress
     unsigned ifs_base_;                           // IFS1 bit of the fault flag; RX and TX follow it
 };
 

@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace sim {
 
@@ -33,23 +33,46 @@ public:
 
     // Run every event due up to `until` in time order, then stand at `until`.
     // Past the budget the run stops with Stop::time_budget.
-    void advance_to(Cycles until);
+    void advance_to(Cycles until) {
+        // Every register access advances the clock: with no event due and the budget not
+        // reached, that is one comparison.
+        if (until < first_due_ && until <= budget_) {
+            if (until > now_) now_ = until;
+            return;
+        }
+        run_until(until);
+    }
     void advance(Cycles cycles) { advance_to(now_ + cycles); }
 
     void set_budget(Cycles budget) { budget_ = budget; }
     Cycles budget() const { return budget_; }
 
 private:
-    struct Key {
+    void run_until(Cycles until);
+    bool live(std::uint32_t slot, Id id) const { return id != 0 && slot < slots_.size() && slots_[slot].id == id; }
+    void drop_cancelled();
+
+    // The queue is a binary heap of (when, id): the earliest first, and among events due at the
+    // same cycle the one scheduled first. An id carries its action's slot in its low bits, so
+    // that pending() and cancel() need no search; a cancelled event's heap entry stays behind
+    // until it comes to the top, and is dropped there.
+    static constexpr unsigned slot_bits = 24;
+    struct Entry {
         Cycles when;
         Id id;
-        bool operator<(const Key& other) const { return when != other.when ? when < other.when : id < other.id; }
+        bool operator>(const Entry& other) const { return when != other.when ? when > other.when : id > other.id; }
     };
-    std::map<Key, std::function<void()>> events_;
-    std::map<Id, Cycles> when_of_;
+    struct Slot {
+        Id id = 0;  // 0: free
+        std::function<void()> action;
+    };
+    std::vector<Entry> heap_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> free_slots_;
     Cycles now_ = 0;
+    Cycles first_due_ = ~Cycles{0};  // when the earliest event is due (all ones: none)
     Cycles budget_ = ~Cycles{0};
-    Id next_id_ = 1;
+    Id next_sequence_ = 1;
 };
 
 }  // namespace sim
