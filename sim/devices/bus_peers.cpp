@@ -142,13 +142,10 @@ void I2cMasterPeer::report(std::ostream& out) const {
 
 // ---- SPI ---------------------------------------------------------------------------------------
 
-// Mode 0 and 3 slaves take data on rising edges, modes 1 and 2 on falling ones, and change
-// their output on the other edge.
 SpiSlaveRecorder::SpiSlaveRecorder(Board& board, std::string name, int mode, double max_hz, std::optional<Pin> chip_select,
                                    std::uint8_t reply)
     : SpiDevice(board, std::move(name), chip_select), reply_(reply) {
-    const bool rising = mode == 0 || mode == 3;
-    clocked({rising ? SckEdge::rising : SckEdge::falling, rising ? SckEdge::falling : SckEdge::rising, max_hz});
+    clocked(SpiEdges::of_slave_mode(mode, max_hz));
 }
 
 std::uint8_t SpiSlaveRecorder::exchange(std::uint8_t mosi, const SpiClock& clock) {

@@ -154,7 +154,7 @@ std::uint8_t Nrf24l01::fifo_status() const {
 std::uint8_t Nrf24l01::reg(std::uint8_t address) const {
     if (address == STATUS) return status();
     if (address == FIFO_STATUS) return fifo_status();
-    if (address == CD) return (mode_ == Mode::rx && peer_ && peer_->carrier_on(static_cast<int>(r(RF_CH).value()))) ? 1 : 0;
+    if (address == CD) return (mode_ == Mode::rx && air_ && air_->carrier_on(static_cast<int>(r(RF_CH).value()))) ? 1 : 0;
     if (address < regs_.size() && regs_[address]) return static_cast<std::uint8_t>(r(address).value());
     if (is_address_register(address)) return address_register(address)[0];
     return 0;  // reserved
@@ -373,13 +373,15 @@ void Nrf24l01::settle() {
         mode_event_ = board_.chip().clock().after(cycles_of(SETTLE), [this] {
             mode_event_ = 0;
             mode_ = Mode::rx;
+            rx_since_ = board_.chip().now();
             if (!first_rx_) first_rx_ = board_.chip().now();
         });
         return;
     }
     if (!tx_fifo_.empty() && !r(STATUS).test(MAX_RT)) {
         enter(Mode::tx_settling);
-        mode_event_ = board_.chip().clock().after(cycles_of(SETTLE), [this] {
+        settled_at_ = board_.chip().now() + cycles_of(SETTLE);
+        mode_event_ = board_.chip().clock().at(settled_at_, [this] {
             mode_event_ = 0;
             start_transmission();
         });
@@ -402,7 +404,9 @@ void Nrf24l01::start_transmission() {
 }
 
 // One frame on the air. With auto-acknowledge on pipe 0 the chip then listens on RX_ADDR_P0 for
-// the acknowledge; without it the packet counts as sent when the frame ends.
+// the acknowledge, which is in 130 us (the receiver's turnaround) and an acknowledge frame after
+// the end of the frame if any receiver sent one; without it the packet counts as sent when the
+// frame ends. A missing acknowledge makes the chip wait out ARD, from the end of the frame.
 void Nrf24l01::attempt() {
     const TxEntry& head = tx_fifo_.front();
     RadioFrame frame;
@@ -414,20 +418,39 @@ void Nrf24l01::attempt() {
     frame.pid = head.pid;
     frame.payload = head.payload;
     ++frames_sent_;
-    // The acknowledge comes back to pipe 0: it is taken only with RX_ADDR_P0 equal to TX_ADDR and
-    // pipe 0 enabled (EN_RXADDR.ERX_P0).
-    const bool wants_ack = r(EN_AA).test(0x01);
-    const bool acked = peer_ && peer_->hear(frame) && wants_ack && r(EN_RXADDR).test(0x01) &&
-                       std::equal(frame.address.begin(), frame.address.end(), long_addresses_[0].begin());
-    double wait;
-    if (!wants_ack) wait = frame.seconds();
-    else if (acked) wait = frame.seconds() + SETTLE + ack_seconds(frame);
-    else wait = frame.seconds() + 250e-6 * (((r(SETUP_RETR).value() >> 4) & 0x0F) + 1);  // ARD: end to next start
-    const bool success = !wants_ack || acked;
-    tx_event_ = board_.chip().clock().after(cycles_of(wait), [this, success] {
-        tx_event_ = 0;
-        attempt_done(success);
+    attempt_at_ = frame.at;
+    ack_heard_ = air_ && air_->transmit(frame);
+    if (!r(EN_AA).test(0x01)) {
+        tx_after(attempt_at_ + cycles_of(frame.seconds()), [this] { attempt_done(true); });
+        return;
+    }
+    const double ack_due = frame.seconds() + SETTLE + ack_seconds(frame);
+    tx_after(attempt_at_ + cycles_of(ack_due), [this, frame] {
+        if (ack_heard_ && r(EN_RXADDR).test(0x01) && std::equal(frame.address.begin(), frame.address.end(), long_addresses_[0].begin())) {
+            attempt_done(true);
+            return;
+        }
+        const double ard = 250e-6 * (((r(SETUP_RETR).value() >> 4) & 0x0F) + 1);
+        tx_after(attempt_at_ + cycles_of(frame.seconds() + ard), [this] { attempt_done(false); });
     });
+}
+
+void Nrf24l01::tx_after(Cycles at, std::function<void()> action) {
+    tx_event_at_ = at;
+    tx_event_ = board_.chip().clock().at(at, [this, action = std::move(action)] {
+        tx_event_ = 0;
+        action();
+    });
+}
+
+void Nrf24l01::acknowledge(Cycles frame_at) {
+    if (transmitting_ && frame_at == attempt_at_) ack_heard_ = true;
+}
+
+Cycles Nrf24l01::next_frame_at() const {
+    if (transmitting_) return tx_event_at_;
+    if (mode_ == Mode::tx_settling) return settled_at_;
+    return board_.chip().now() + cycles_of(SETTLE);  // settling into TX comes first
 }
 
 void Nrf24l01::attempt_done(bool acknowledged) {
@@ -468,10 +491,11 @@ void Nrf24l01::cancel_transmission() {
     ++cancelled_;
 }
 
-// A frame reaches this chip: it must be listening, on the same channel, rate, address width and
-// CRC, to an enabled pipe of that address whose width is the payload's.
+// A frame reaches this chip: it must have been listening since the frame began, on the same
+// channel, rate, address width and CRC, to an enabled pipe of that address whose width is the
+// payload's.
 bool Nrf24l01::receive(const RadioFrame& frame) {
-    if (mode_ != Mode::rx) return false;
+    if (mode_ != Mode::rx || rx_since_ > frame.at) return false;
     const int width = address_width();
     if (frame.channel != static_cast<int>(r(RF_CH).value()) || frame.rate_kbps != rate_kbps() ||
         frame.crc_bytes != crc_bytes() || static_cast<int>(frame.address.size()) != width)
@@ -572,7 +596,7 @@ void RadioPeer::attempt(int number) {
     }
 }
 
-bool RadioPeer::hear(const RadioFrame& frame) {
+bool RadioPeer::transmit(const RadioFrame& frame) {
     const bool ours = listening_ && frame.channel == channel_ && frame.rate_kbps == rate_kbps_ &&
                       frame.crc_bytes == crc_bytes_ && frame.address == address_;
     heard_.push_back({frame, ours});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/bench.h"
 #include "sim/board.h"
 #include "sim/card_image.h"
 #include "sim/cpu.h"
@@ -25,7 +26,7 @@ std::string card_file;
 void usage() {
     std::fprintf(stderr,
                  "usage: %s [--time T] [--at \"T PART ACTION [ARGS]\"]... [--script FILE] [--record FILE] [--flash FILE]\n"
-                 "       [--card FILE] [--png FILE] [--chip FILE.elf [--no-wait-skip]]\n"
+                 "       [--card FILE] [--png FILE] [--bench FD] [--chip FILE.elf [--no-wait-skip]]\n"
                  "  T is a time such as 5s, 250ms, 40us or 1000cyc (default 1s)\n"
                  "  --flash: the program flash as a raw little-endian image, read at the start when FILE\n"
                  "  exists (erased flash otherwise) and written back at the end, so that a second run\n"
@@ -35,6 +36,7 @@ void usage() {
                  "  holds what the program wrote (mdir -i FILE ::, or mount it)\n"
                  "  --png: the glass of the board's graphic panel at the end of the run as a picture\n"
                  "  (FILE for the first panel, FILE with -<part> before .png for the others)\n"
+                 "  --bench FD: one board of a bench, run in lock-step by the bench runner over FD\n"
                  "  --chip: run this board with the chip image FILE.elf executed instruction by instruction\n"
                  "  in place of the host program; the image goes into flash over what --flash read\n"
                  "  --no-wait-skip: with --chip, execute every instruction of the loops that only poll the core\n"
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
             chip_file = value();
         } else if (arg == "--no-wait-skip") {
             skip_waits = false;
+        } else if (arg == "--bench") {
+            sim::bench::open(std::stoi(value()));
         } else {
             usage();
             return 2;
@@ -96,6 +100,7 @@ int main(int argc, char** argv) {
             cpu->set_skip_waits(skip_waits);
         }
         configure_board(board);
+        sim::bench::join(board);
         for (const auto& line : script) board.script(line);
         board.set_time_budget(sim::parse_time(board.chip(), time));
         if (cpu) throw cpu->run();
@@ -107,6 +112,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", NORVO_IMAGE_NAME, e.what());
         return 2;
     }
+    sim::bench::leave();
 
     if (!flash_file.empty()) {
         try {

@@ -231,6 +231,7 @@ void I2cModel::send(std::uint8_t byte) {
     if (!on()) return;  // the module is off: the byte never leaves
     pending_ = chip_.clock().after(half_bits(16), [this, byte] {
         stat_->hw_clear(TBF);
+        if (bus_) bus_->eight_bits(byte, half_bits(1));
         pending_ = chip_.clock().after(half_bits(18) - half_bits(16), [this, byte] {
             const bool acknowledged = bus_ && bus_->write(byte);
             stat_->hw_assign(ACKSTAT, !acknowledged);

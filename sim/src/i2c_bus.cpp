@@ -191,6 +191,16 @@ bool I2cBus::start(const void* master, double scl_hz) {
     return true;
 }
 
+// The address byte goes to every target, a data byte to the one the address selected.
+void I2cBus::eight_bits(std::uint8_t byte, Cycles half_bit) {
+    if (!owner_) return;
+    if (expect_address_) {
+        for (I2cTarget* t : targets()) t->eight_bits(byte, half_bit);
+    } else if (selected_ && !reading_) {
+        selected_->eight_bits(byte, half_bit);
+    }
+}
+
 bool I2cBus::write(std::uint8_t byte) {
     bool acknowledged = false;
     // Outside a frame nobody listens: the byte is clocked out and refused.

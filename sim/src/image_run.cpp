@@ -1,8 +1,7 @@
 // Spawns an image's host executable and parses its report.
 #include "sim/image_run.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "sim/process.h"
 
 #include <cstdio>
 #include <fstream>
@@ -39,11 +38,7 @@ Backend backend() {
 std::string chip_image_path(const std::string& image) { return std::string(NORVO_CHIP_IMAGES_DIR) + "/" + image + ".elf"; }
 
 ImageRun run_image(const std::string& image, const RunOptions& options) {
-    char record[] = "/tmp/norvo-run-XXXXXX";
-    const int fd = mkstemp(record);
-    if (fd < 0) throw std::runtime_error("cannot make a temporary file");
-    close(fd);
-
+    const std::string record = temporary_file();
     std::vector<std::string> args = {std::string(NORVO_HOST_IMAGES_DIR) + "/" + image, "--time", options.time,
                                       "--record", record};
     if (backend() == Backend::chip) {
@@ -62,28 +57,18 @@ ImageRun run_image(const std::string& image, const RunOptions& options) {
         args.push_back("--at");
         args.push_back(line);
     }
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    // The report goes to the record file; the test's output stays quiet.
+    const int exit_code = wait_exit(start_quiet(args));
+    ImageRun run = read_report(take_file(record));
+    run.exit_code = exit_code;
+    if (run.image.empty())
+        throw std::runtime_error("image " + image + " left no report (exit " + std::to_string(exit_code) + ")");
+    return run;
+}
 
-    const pid_t child = fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        // The report goes to the record file; keep the test's output quiet.
-        if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-
+ImageRun read_report(const std::string& text) {
     ImageRun run;
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::ifstream in(record);
-    std::ostringstream all;
-    all << in.rdbuf();
-    std::remove(record);
-    run.text = all.str();
+    run.text = text;
     std::istringstream lines(run.text);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
@@ -99,8 +84,6 @@ ImageRun run_image(const std::string& image, const RunOptions& options) {
         }
         run.records.push_back(std::move(r));
     }
-    if (run.image.empty())
-        throw std::runtime_error("image " + image + " left no report (exit " + std::to_string(run.exit_code) + ")");
     return run;
 }
 

@@ -158,17 +158,17 @@ void SpiModel::start_master(std::uint8_t byte) {
     stat_->hw_set(SPIBUSY | SPITBE);
     stat_->hw_clear(SPITBF);
     byte_clock_ = clock();
-    if (bus_) bus_->begin_byte();
+    const std::uint8_t mosi = data_output_mapped() ? byte : 0x00;  // unmapped, SDO drives no pin
+    if (bus_) bus_->begin_byte(mosi, byte_clock_);
     // The clock waits in the model, so the event's action is small enough to need no allocation.
-    pending_ = chip_.clock().after(byte_clock_.cycles_per_byte, [this, byte] {
+    pending_ = chip_.clock().after(byte_clock_.cycles_per_byte, [this, byte, mosi] {
         const SpiClock c = byte_clock_;
-        end_master(byte, c);
+        end_master(byte, mosi, c);
     });
 }
 
 // The byte read lands in the receive buffer before SPIBUSY drops.
-void SpiModel::end_master(std::uint8_t sent, const SpiClock& c) {
-    const std::uint8_t mosi = data_output_mapped() ? sent : 0x00;  // unmapped, SDO drives no pin
+void SpiModel::end_master(std::uint8_t sent, std::uint8_t mosi, const SpiClock& c) {
     std::uint8_t miso = bus_ ? bus_->end_byte(mosi, c, data_input_line()) : data_input_line();
     if (!data_input_digital()) miso = 0x00;
     sdo_level_ = (sent & 1u) != 0;
@@ -196,16 +196,16 @@ void SpiModel::receive(std::uint8_t byte) {
     flag(receive_flag);
 }
 
-void SpiModel::clock_in(std::uint8_t mosi, const SpiClock& c, std::function<void(std::uint8_t)> done) {
+std::uint8_t SpiModel::clock_in(std::uint8_t mosi, const SpiClock& c, std::function<void(std::uint8_t)> done) {
     if (!on() || master()) {
         chip_.clock().after(c.cycles_per_byte, [done] { done(0xFF); });
-        return;
+        return 0xFF;
     }
     if (!clock_input_digital()) {
         // No clock: nothing shifts in or out, and SDO keeps the level of its last bit.
         const std::uint8_t line = data_output_mapped() && sdo_level_ ? 0xFF : 0x00;
         chip_.clock().after(c.cycles_per_byte, [done, line] { done(line); });
-        return;
+        return line;
     }
     if (busy()) chip_.fault(std::string(register_names[instance_ - 1][0]) + ": a master began a byte before the last one ended");
     stat_->hw_set(SPIBUSY);
@@ -227,6 +227,7 @@ void SpiModel::clock_in(std::uint8_t mosi, const SpiClock& c, std::function<void
         flag(transmit_flag);
         done(out);
     });
+    return out;
 }
 
 void SpiModel::reset() {

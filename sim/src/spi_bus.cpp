@@ -76,10 +76,11 @@ void SpiBus::record(std::uint8_t mosi, std::uint8_t miso, const std::string& dev
         ++unlogged_;
 }
 
-void SpiBus::begin_byte() {
+void SpiBus::begin_byte(std::uint8_t mosi, const SpiClock& clock) {
     selected_at_begin_.clear();
     for (SpiDevice* d : devices_)
         if (d->selected()) selected_at_begin_.push_back(d);
+    for (SpiDevice* d : selected_at_begin_) d->begin(mosi, clock);
 }
 
 // A device deselected before the byte ended has not received it; two selected at once drive
@@ -119,12 +120,12 @@ std::uint8_t SpiBus::end_byte(std::uint8_t mosi, const SpiClock& clock, std::uin
 // The module as slave samples in the middle of its data time: on the edges that leave the idle
 // level of its own CKP with CKE = 1, on the others with CKE = 0. The peer master is a chip of
 // the same kind, so its CKE = 0 shows each byte's first bit only at the first edge.
-void SpiBus::clock_in(std::uint8_t mosi, const SpiClock& clock, std::function<void(std::uint8_t)> done) {
+std::uint8_t SpiBus::clock_in(std::uint8_t mosi, const SpiClock& clock, std::function<void(std::uint8_t)> done) {
     const SpiClock own = chip_model_->clock();
     const SckEdge samples = (own.cke ? !own.ckp : own.ckp) ? SckEdge::rising : SckEdge::falling;
     const std::uint8_t taken = sampled_input(mosi, peer_line_, clock, samples);
     peer_line_ = (mosi & 1u) != 0;
-    chip_model_->clock_in(taken, clock, [this, mosi, clock, done](std::uint8_t miso) {
+    return chip_model_->clock_in(taken, clock, [this, mosi, clock, done](std::uint8_t miso) {
         record(mosi, miso, "chip", clock);
         done(miso);
     });

@@ -57,8 +57,10 @@ protected:
         delay_ms(2);
         ASSERT_EQ(radio.mode(), Mode::rx);
     }
+    // A frame from the air that begins now.
     sim::RadioFrame frame(std::uint8_t first) const {
         sim::RadioFrame f;
+        f.at = chip.now();
         f.channel = 10;
         f.address = {1, 2, 3};
         f.crc_bytes = 1;
@@ -216,6 +218,7 @@ TEST_F(Nrf24l01Model, OnlyMatchingFramesReachAPipe) {
     write(0x12, 20);
     set_ce(true);
     delay_us(200);
+    p1.at = chip.now();  // a frame that begins once the chip listens again
     EXPECT_TRUE(radio.receive(p1));
     EXPECT_EQ(cmd({0xFF})[0], 0x42) << "RX_P_NO 1";
 }
@@ -279,6 +282,54 @@ TEST_F(Nrf24l01Model, WithoutAutoAcknowledgeAPacketCountsAsSentAtTheEndOfItsFram
     EXPECT_EQ(air.heard()[0].frame.crc_bytes, 1) << "EN_CRC set in CONFIG";
     EXPECT_EQ(cmd({0xFF})[0] & 0x30, 0x20);
     EXPECT_EQ(radio.mode(), Mode::standby_1);
+}
+
+TEST_F(Nrf24l01Model, AFrameThatBeganBeforeTheChipListenedIsMissed) {
+    configure();
+    write(0x00, 0x0B);
+    set_ce(true);
+    delay_ms(2);
+    const sim::Cycles listening = chip.now();
+    set_ce(false);
+    delay_us(10);
+    set_ce(true);  // standby-I and back: 130 us of settling, deaf
+    delay_us(200);
+    ASSERT_EQ(radio.mode(), Mode::rx);
+    sim::RadioFrame f = frame(3);
+    f.at = listening;
+    EXPECT_FALSE(radio.receive(f)) << "its start fell into the settling";
+    f.at = chip.now();
+    EXPECT_TRUE(radio.receive(f));
+}
+
+// An acknowledge that comes back from the air after the frame (as on a bench of boards) counts if
+// it is for the frame on the air and arrives before the chip stops waiting for it.
+TEST_F(Nrf24l01Model, AnAcknowledgeFromTheAirCountsOnlyForTheFrameOnTheAir) {
+    configure();
+    write(0x00, 0x0A);
+    delay_ms(2);
+    air.handle("listen", {"off"});
+    EXPECT_EQ(radio.next_frame_at(), chip.now() + chip.cycles(130e-6)) << "settling into TX comes first";
+    cmd({0xA0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+    set_ce(true);
+    const sim::Cycles settled = chip.now() + chip.cycles(130e-6);
+    EXPECT_LE(radio.next_frame_at(), settled);
+    delay_us(150);
+    ASSERT_EQ(air.heard().size(), 1u);
+    const sim::Cycles begun = air.heard()[0].frame.at;
+    // The frame began 130 us after CE rose: the acknowledge is due 388 us later (frame, 130 us,
+    // acknowledge frame), the retransmission 459 us later (frame and ARD 250 us).
+    radio.acknowledge(begun + 1);  // some other frame's
+    delay_us(400);
+    EXPECT_EQ(cmd({0xFF})[0] & 0x20, 0x00) << "no TX_DS for another frame's acknowledge";
+    EXPECT_EQ(air.heard().size(), 1u);
+    delay_us(100);
+    ASSERT_EQ(air.heard().size(), 2u) << "retransmitted after ARD";
+    radio.acknowledge(air.heard()[1].frame.at);
+    delay_us(400);
+    EXPECT_EQ(cmd({0xFF})[0] & 0x30, 0x20) << "TX_DS";
+    EXPECT_EQ(air.heard().size(), 2u);
+    EXPECT_EQ(radio.tx_fifo_size(), 0u);
 }
 
 // W_REGISTER belongs to power-down and standby. In RX and TX the writes that change nothing of

@@ -59,6 +59,9 @@ public:
     // Its address matched (the 7-bit address and the read/write bit); true: acknowledge it.
     virtual bool addressed(std::uint8_t address, bool read) { return (void)address, (void)read, true; }
     virtual bool write(std::uint8_t byte) = 0;                // a byte from the master; true: acknowledge
+    // The master has shifted out the eight data bits of a byte it writes, one acknowledge bit
+    // (two halves of `half_bit`) before write: for a target whose answer is decided elsewhere.
+    virtual void eight_bits(std::uint8_t byte, Cycles half_bit) { (void)byte, (void)half_bit; }
     virtual std::uint8_t read() = 0;                          // the master clocks a byte out
     virtual void acknowledged(bool ack) { (void)ack; }        // the master's answer to that byte
     virtual void stop() {}
@@ -144,6 +147,7 @@ public:
     // START, or repeated START by the master holding the bus; false: collision. `scl_hz`, the
     // master's bus clock, is checked against every device's maximum and counted per rate.
     bool start(const void* master, double scl_hz = 0);
+    void eight_bits(std::uint8_t byte, Cycles half_bit);  // the byte's data bits are out
     bool write(std::uint8_t byte);   // true: acknowledged
     std::uint8_t read();             // ones when nobody drives SDA
     void acknowledge(bool ack);      // the master's answer to the byte it read

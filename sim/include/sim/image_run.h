@@ -40,6 +40,8 @@ public:
 // Runs the image's host executable on its board: as the host program, or, on the chip backend,
 // with the chip image of the same name executed in its place.
 ImageRun run_image(const std::string& image, const RunOptions& options = {});
+// A report as an image writes it ("run ..." first; image stays empty without that line).
+ImageRun read_report(const std::string& text);
 
 // Which build the image tests of this process run: NORVO_BACKEND=chip in the environment selects
 // the chip images; anything else, the host programs. A figure that depends on how each backend

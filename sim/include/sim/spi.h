@@ -22,7 +22,8 @@ public:
     // A master on another board clocks one byte in; the module takes part as slave only when it
     // is on with MSTEN = 0 (otherwise the peer reads an undriven line, 0xFF) and its SCK pin is
     // digital (an analog SCK pin gives it no clock).
-    void clock_in(std::uint8_t mosi, const SpiClock& clock, std::function<void(std::uint8_t miso)> done);
+    // Returns the byte the module shifts out, which `done` gets too.
+    std::uint8_t clock_in(std::uint8_t mosi, const SpiClock& clock, std::function<void(std::uint8_t miso)> done);
     void reset() override;
 
 private:
@@ -36,7 +37,7 @@ private:
     void control_written();
     void buffer_written(std::uint8_t byte);
     void start_master(std::uint8_t byte);
-    void end_master(std::uint8_t sent, const SpiClock& clock);
+    void end_master(std::uint8_t sent, std::uint8_t mosi, const SpiClock& clock);
     void receive(std::uint8_t byte);
     void flag(unsigned which);
 

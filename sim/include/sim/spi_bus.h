@@ -58,6 +58,12 @@ struct SpiEdges {
     std::optional<SckEdge> changes;  // none: no data output
     double max_hz = 0;               // the fastest SCK the chip takes
     bool every_edge_shifts = false;
+    // A slave in an SPI mode: modes 0 and 3 take data on rising edges, modes 1 and 2 on falling
+    // ones, and change their output on the other edge.
+    static SpiEdges of_slave_mode(int mode, double max_hz) {
+        const bool rising = mode == 0 || mode == 3;
+        return {rising ? SckEdge::rising : SckEdge::falling, rising ? SckEdge::falling : SckEdge::rising, max_hz};
+    }
 };
 
 // An external chip on an SPI bus: a board part selected while its chip-select pin is low, or
@@ -72,6 +78,8 @@ public:
     const std::optional<SpiEdges>& edges() const { return edges_; }
 
     virtual std::uint8_t exchange(std::uint8_t mosi, const SpiClock& clock) = 0;
+    // A byte begins with `mosi` on the data line (for a device whose answer comes from elsewhere).
+    virtual void begin(std::uint8_t mosi, const SpiClock& clock) { (void)mosi, (void)clock; }
     virtual void select() {}    // chip select went low
     virtual void deselect() {}  // chip select went high
     // A byte clocked on the bus while this device was not selected.
@@ -118,13 +126,14 @@ public:
 
     // The chip's module as master: a byte begins, then ends. `line` is what the module reads on
     // its data input when no device drives it. Returns what the module reads.
-    void begin_byte();
+    void begin_byte(std::uint8_t mosi, const SpiClock& clock);
     std::uint8_t end_byte(std::uint8_t mosi, const SpiClock& clock, std::uint8_t line);
 
     // A master on another board clocks one byte into the chip's module (as slave), which takes
     // the bits on the edge its own mode gives; `done` gets the byte the module sent back when
     // the eighth clock has ended. Logged as device "chip".
-    void clock_in(std::uint8_t mosi, const SpiClock& clock, std::function<void(std::uint8_t miso)> done);
+    // Returns that byte at once: the module's shift register holds it from the first clock.
+    std::uint8_t clock_in(std::uint8_t mosi, const SpiClock& clock, std::function<void(std::uint8_t miso)> done);
     // The clock mode the chip's module is set to (what a peer master must match).
     int chip_mode() const;
 

@@ -4,9 +4,10 @@
 // Enhanced ShockBurst with auto-acknowledge (taken on pipe 0, which must be enabled),
 // retransmission and duplicate detection, the three-deep TX and RX FIFOs, and a link to "the air".
 //
-// The air is one scripted peer (RadioPeer): a remote transceiver that sends packets to the chip
-// and records, and acknowledges, what the chip sends. A frame reaches a receiver only when both
-// ends agree on channel, data rate, address width and address, CRC length and payload width.
+// The chip hands its frames to an air (RadioAir): on one board the scripted peer (RadioPeer), a
+// remote transceiver that sends packets to the chip and records, and acknowledges, what the chip
+// sends; on a bench of boards the air they share. A frame reaches a receiver only when both ends
+// agree on channel, data rate, address width and address, CRC length and payload width.
 //
 //   auto& radio = board.spi(1).attach<sim::Nrf24l01>("RADIO", sim::pin("RA4"), sim::pin("RA10"), sim::pin("RC6"));
 //   auto& air = board.add<sim::RadioPeer>("AIR", radio);
@@ -16,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -39,7 +41,17 @@ struct RadioFrame {
     double seconds() const;
 };
 
-class RadioPeer;
+// Where a transceiver's frames go.
+class RadioAir {
+public:
+    virtual ~RadioAir() = default;
+    // The chip begins to send `frame` now. True: a receiver acknowledges it at once; otherwise an
+    // acknowledge may still come back through Nrf24l01::acknowledge before the chip stops
+    // waiting for one.
+    virtual bool transmit(const RadioFrame& frame) = 0;
+    // Another transmitter holds a constant carrier on this channel (what CD reports).
+    virtual bool carrier_on(int channel) const = 0;
+};
 
 class Nrf24l01 : public SpiDevice {
 public:
@@ -55,9 +67,14 @@ public:
     std::size_t rx_fifo_size() const { return rx_fifo_.size(); }
     bool carrier() const;  // constant-carrier test: PLL_LOCK forced, CE high, transmit mode
 
-    // From the air: a frame that reaches this chip now. Returns true when the chip acknowledges it.
+    // From the air: a frame that reaches this chip now (it began at frame.at; the chip must have
+    // been listening since then). Returns true when the chip acknowledges it.
     bool receive(const RadioFrame& frame);
-    void connect(RadioPeer* peer) { peer_ = peer; }
+    void connect(RadioAir* air) { air_ = air; }
+    // An acknowledge came back for the frame this chip began at `frame_at`.
+    void acknowledge(Cycles frame_at);
+    // The earliest time at which the chip could begin its next frame.
+    Cycles next_frame_at() const;
 
     struct Received {
         Cycles at;
@@ -114,6 +131,7 @@ private:
     void start_transmission();
     void attempt();
     void attempt_done(bool acknowledged);
+    void tx_after(Cycles at, std::function<void()> action);
     void cancel_transmission();
     Cycles cycles_of(double seconds) const;
 
@@ -143,9 +161,13 @@ private:
     bool reuse_ = false;
     bool transmitting_ = false;  // a frame and its acknowledge or retransmissions under way
     Scheduler::Id tx_event_ = 0;
+    Cycles tx_event_at_ = 0, settled_at_ = 0;  // when the pending transmit and settling events fall due
+    Cycles attempt_at_ = 0;                     // start of the frame on the air
+    bool ack_heard_ = false;                    // an acknowledge came back for it
+    Cycles rx_since_ = 0;                       // when the chip last began to listen
     int retries_ = 0;
     std::array<std::optional<std::pair<int, std::vector<std::uint8_t>>>, 6> last_pid_;  // duplicate detection
-    RadioPeer* peer_ = nullptr;
+    RadioAir* air_ = nullptr;
     std::vector<Received> received_;
     std::size_t refused_ = 0, duplicates_ = 0, unknown_commands_ = 0, frames_sent_ = 0, cancelled_ = 0;
     Cycles reset_ends_ = 0;
@@ -158,7 +180,7 @@ private:
 // A transceiver at the far end of the air, set up as the radio examples set theirs up: channel
 // 10, 1 Mbit/s, address 01 02 03, one-byte CRC, auto-acknowledge with 3 retransmissions 250 us
 // apart. It listens all the time (unless told not to) and acknowledges every frame to its address.
-class RadioPeer : public BoardPart {
+class RadioPeer : public BoardPart, public RadioAir {
 public:
     RadioPeer(Board& board, std::string name, Nrf24l01& radio);
 
@@ -180,8 +202,8 @@ public:
     const std::vector<Sent>& sent() const { return sent_; }
 
     // From the chip: a frame it put on the air. Returns true when this peer acknowledges it.
-    bool hear(const RadioFrame& frame);
-    bool carrier_on(int channel) const { return carrier_ && carrier_channel_ == channel; }
+    bool transmit(const RadioFrame& frame) override;
+    bool carrier_on(int channel) const override { return carrier_ && carrier_channel_ == channel; }
 
     // Script: "send 01 00 ..." (hex bytes), "listen on|off", "channel <n>", "address 01 02 03",
     // "rate 1M|2M", "crc 0|1|2", "carrier <channel>|off".
