@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "glcd_fixture.h"
+#include "panel_frame.h"
 #include "pic_32_bits_module_spi.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -202,18 +203,10 @@ TEST(GlcdFrame, AWholeFrameTakesItsBytesAtTheBusRate) {
     for (unsigned mhz : {16u, 32u}) {
         sim::Board board{sim::Part::PIC32MX150F128D, mhz * 1'000'000};
         board.add<sim::St7565>("GLCD");
-        Display_column_pointer = Display_page_pointer = 0;
-        Display_double_buffer = 1;
-        IO_set_all_ports_as_inputs();
-        delay_set_quartz(static_cast<__u_int8>(mhz));
-        Display_initialize();
-        const sim::Cycles start = board.chip().now();
-        Display_update_double_buffer();
-        const double seconds = board.chip().seconds(board.chip().now() - start);
+        const double seconds = test_support::whole_frame_seconds(board, mhz);
         const double bits = 8.0 * 8 * (3 + 128) / (mhz * 1e6 / 6);
         std::printf("ST7565 frame at %u MHz: %.2f ms (the bits alone %.2f ms)\n", mhz, seconds * 1e3, bits * 1e3);
         EXPECT_GT(seconds, bits) << mhz << " MHz";
         EXPECT_LT(seconds, 3 * bits) << mhz << " MHz: a frame in " << seconds * 1e3 << " ms";
-        Display_double_buffer = 0;
     }
 }

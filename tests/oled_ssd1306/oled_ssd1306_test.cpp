@@ -10,6 +10,7 @@
 #include "norvo_delay.h"
 #include "oled_ssd1306.h"
 #include "pic_32_bits_module_io.h"
+#include "panel_frame.h"
 #include "sim/devices/ssd1306.h"
 
 namespace {
@@ -172,21 +173,13 @@ TEST(OledFrame, AWholeFrameTakesItsTransactionsAtTheBusRate) {
     for (unsigned mhz : {16u, 20u}) {
         sim::Board board{sim::Part::PIC32MX150F128D, mhz * 1'000'000};
         board.add<sim::Ssd1306>("OLED", glass_rows);
-        Display_column_pointer = Display_page_pointer = 0;
-        Display_double_buffer = 1;
-        IO_set_all_ports_as_inputs();
-        delay_set_quartz(static_cast<__u_int8>(mhz));
-        Display_initialize();
-        const sim::Cycles start = board.chip().now();
-        Display_update_double_buffer();
-        const double seconds = board.chip().seconds(board.chip().now() - start);
+        const double seconds = test_support::whole_frame_seconds(board, mhz);
         const double bus_hz = 400e3 * mhz / 32;
         const double bits = (1024 * 3 * 9 + 8 * (4 + 3) * 9) / bus_hz;  // 9 clocks a byte, start and stop aside
         std::printf("SSD1306 frame at %u MHz (I2C %.0f kHz): %.1f ms (the bytes alone %.1f ms)\n", mhz, bus_hz / 1e3,
                     seconds * 1e3, bits * 1e3);
         EXPECT_GT(seconds, bits) << mhz << " MHz";
         EXPECT_LT(seconds, 2 * bits) << mhz << " MHz: a frame in " << seconds * 1e3 << " ms";
-        Display_double_buffer = 0;
     }
 }
 

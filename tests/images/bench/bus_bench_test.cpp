@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "led_number.h"
 #include "sim/bench_run.h"
 
 namespace {
+
+using test_support::leds_as_number;
 
 struct Pair {
     const char* wire;
@@ -38,17 +41,6 @@ sim::BenchRun pair_bench(const Pair& p) {
                            .script = one_button_after_the_other()});
 }
 
-// The LEDs as a 4-bit number at a moment, and the last time any of them changed.
-int shown(const sim::ImageRun& run, double at) {
-    int value = 0;
-    for (int bit = 0; bit < 4; ++bit) {
-        bool lit = false;
-        for (const auto& c : run.led("D" + std::to_string(bit)))
-            if (c.seconds <= at) lit = c.lit;
-        value |= lit << bit;
-    }
-    return value;
-}
 double last_change(const sim::ImageRun& run) {
     double last = 0;
     for (int bit = 0; bit < 4; ++bit)
@@ -63,10 +55,10 @@ TEST(BusBench, EachSingleButtonShowsItsCodeOnTheSlaveAndTwoButtonsShowNothing) {
         ASSERT_EQ(run.exit_code, 0) << run.text;
         const sim::ImageRun& slave = run.board("slave");
         ASSERT_EQ(slave.ended, "time budget") << run.text;
-        EXPECT_EQ(shown(slave, 0.0019), 0);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(shown(slave, 0.0039 + 0.004 * i), 1 << i) << "S" << i + 1;
+        EXPECT_EQ(leds_as_number(slave, 0.0019), 0);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(leds_as_number(slave, 0.0039 + 0.004 * i), 1 << i) << "S" << i + 1;
         EXPECT_LT(last_change(slave), 0.0145) << "S1 and S3 together send nothing\n" << slave.text;
-        EXPECT_EQ(shown(slave, 0.0239), 8);
+        EXPECT_EQ(leds_as_number(slave, 0.0239), 8);
     }
 }
 
@@ -97,7 +89,7 @@ TEST(BusBench, ABenchFileSetsUpThePair) {
                                               .time = "6ms",
                                               .script = {"2ms master.S4 press", "4ms master.S4 release"}});
     ASSERT_EQ(run.exit_code, 0) << run.text;
-    EXPECT_EQ(shown(run.board("slave"), 0.0059), 8) << run.text;
+    EXPECT_EQ(leds_as_number(run.board("slave"), 0.0059), 8) << run.text;
 }
 
 TEST(BusBench, TheI2cPairGivesTheSameResultEveryTime) {

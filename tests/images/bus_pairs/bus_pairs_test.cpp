@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "led_number.h"
 #include "sim/image_run.h"
 
 namespace {
+
+using test_support::leds_as_number;
 
 // The buttons of both masters, with their codes.
 struct Button {
@@ -89,29 +92,17 @@ TEST(SpiMasterDemo, SendsTheCodeOfEachSingleButtonInMode1AtASixthOfTheClock) {
     }
 }
 
-// LED levels on RB0-RB3 at a moment, as a 4-bit number.
-int shown(const sim::ImageRun& run, double at) {
-    int value = 0;
-    for (int bit = 0; bit < 4; ++bit) {
-        bool lit = false;
-        for (const auto& c : run.led("D" + std::to_string(bit)))
-            if (c.seconds <= at) lit = c.lit;
-        value |= lit << bit;
-    }
-    return value;
-}
-
 TEST(I2cSlaveDemo, ShowsEachDataByteAddressedToItOnRB0ToRB3) {
     const sim::ImageRun run = sim::run_image(
         "i2c_slave_demo", {.time = "12ms",
                            .script = {"1ms MASTER write A6 01", "3ms MASTER write A6 02", "5ms MASTER write A6 04",
                                       "7ms MASTER write A6 08", "9ms MASTER write A4 03", "10ms MASTER write A8 05"}});
     ASSERT_EQ(run.ended, "time budget") << run.text;
-    EXPECT_EQ(shown(run, 0.0009), 0);
-    EXPECT_EQ(shown(run, 0.0029), 1);
-    EXPECT_EQ(shown(run, 0.0049), 2);
-    EXPECT_EQ(shown(run, 0.0069), 4);
-    EXPECT_EQ(shown(run, 0.0119), 8) << "bytes for other addresses change nothing";
+    EXPECT_EQ(leds_as_number(run, 0.0009), 0);
+    EXPECT_EQ(leds_as_number(run, 0.0029), 1);
+    EXPECT_EQ(leds_as_number(run, 0.0049), 2);
+    EXPECT_EQ(leds_as_number(run, 0.0069), 4);
+    EXPECT_EQ(leds_as_number(run, 0.0119), 8) << "bytes for other addresses change nothing";
     const auto sent = run.lines("i2c-master", "MASTER");  // i2c-master MASTER at <s> S A6+ 01+ P
     ASSERT_EQ(sent.size(), 6u) << run.text;
     for (int i = 0; i < 4; ++i)
@@ -126,11 +117,11 @@ TEST(SpiSlaveDemo, ShowsEachByteOnRB0ToRB3AndAnswersZeros) {
                            .script = {"1ms MASTER send 01", "2ms MASTER send 02", "3ms MASTER send 04",
                                       "4ms MASTER send 08 08 08"}});
     ASSERT_EQ(run.ended, "time budget") << run.text;
-    EXPECT_EQ(shown(run, 0.0009), 0);
-    EXPECT_EQ(shown(run, 0.0019), 1);
-    EXPECT_EQ(shown(run, 0.0029), 2);
-    EXPECT_EQ(shown(run, 0.0039), 4);
-    EXPECT_EQ(shown(run, 0.0059), 8);
+    EXPECT_EQ(leds_as_number(run, 0.0009), 0);
+    EXPECT_EQ(leds_as_number(run, 0.0019), 1);
+    EXPECT_EQ(leds_as_number(run, 0.0029), 2);
+    EXPECT_EQ(leds_as_number(run, 0.0039), 4);
+    EXPECT_EQ(leds_as_number(run, 0.0059), 8);
     const auto exchanged = run.lines("spi-master", "MASTER");  // spi-master MASTER at <s> sent 04 got 00 mode 1 slave-mode 1
     ASSERT_EQ(exchanged.size(), 6u) << run.text;
     for (const auto& e : exchanged) {
