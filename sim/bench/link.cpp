@@ -35,14 +35,16 @@ constexpr double ack_turnaround_seconds = 130e-6;
 
 using Fields = std::vector<std::string>;
 
+std::string hex_byte(std::uint8_t v) {
+    char b[3];
+    std::snprintf(b, sizeof b, "%02X", v);
+    return b;
+}
+
 std::string hex_bytes(const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty()) return "-";
     std::string text;
-    char b[3];
-    for (std::uint8_t v : bytes) {
-        std::snprintf(b, sizeof b, "%02X", v);
-        text += b;
-    }
+    for (std::uint8_t v : bytes) text += hex_byte(v);
     return text;
 }
 
@@ -52,12 +54,6 @@ std::vector<std::uint8_t> parse_hex(const std::string& text) {
     for (std::size_t i = 0; i + 1 < text.size(); i += 2)
         bytes.push_back(static_cast<std::uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
     return bytes;
-}
-
-std::string hex_byte(std::uint8_t v) {
-    char b[3];
-    std::snprintf(b, sizeof b, "%02X", v);
-    return b;
 }
 
 class Link;

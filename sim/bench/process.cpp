@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -49,6 +50,18 @@ int wait_exit(pid_t child) {
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+Backend backend() {
+    const char* name = std::getenv("NORVO_BACKEND");
+    return name && std::string(name) == "chip" ? Backend::chip : Backend::host;
+}
+
+std::vector<std::string> image_command(const std::string& image, const std::string& host_dir,
+                                       const std::string& chip_dir) {
+    std::vector<std::string> args = {host_dir + "/" + image};
+    if (backend() == Backend::chip) args.insert(args.end(), {"--chip", chip_dir + "/" + image + ".elf"});
+    return args;
 }
 
 }  // namespace sim

@@ -185,13 +185,9 @@ void spawn(Bench& bench) {
         b.record = sim::temporary_file();
         int pair[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) throw std::runtime_error("socketpair failed");
-        std::vector<std::string> args = {std::string(NORVO_HOST_IMAGES_DIR) + "/" + b.image, "--time", bench.time,
-                                          "--record", b.record, "--bench", std::to_string(pair[1])};
         // On the chip backend every board runs its chip image.
-        if (const char* backend = std::getenv("NORVO_BACKEND"); backend && std::string(backend) == "chip") {
-            args.push_back("--chip");
-            args.push_back(std::string(NORVO_CHIP_IMAGES_DIR) + "/" + b.image + ".elf");
-        }
+        std::vector<std::string> args = sim::image_command(b.image, NORVO_HOST_IMAGES_DIR, NORVO_CHIP_IMAGES_DIR);
+        args.insert(args.end(), {"--time", bench.time, "--record", b.record, "--bench", std::to_string(pair[1])});
         for (const std::string& line : b.script) {
             args.push_back("--at");
             args.push_back(line);

@@ -137,9 +137,7 @@ std::uint32_t Chip::peek(std::uint32_t address) const {
     return reg->value();
 }
 
-std::uint32_t Chip::count_now() const {
-    return count_base_ + static_cast<std::uint32_t>((clock_.now() - count_origin_) / 2);
-}
+std::uint32_t Chip::count_now() const { return count_at(clock_.now()); }
 
 std::uint32_t Chip::count_at(Cycles at) const {
     return count_base_ + static_cast<std::uint32_t>((at - count_origin_) / 2);

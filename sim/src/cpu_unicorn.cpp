@@ -77,6 +77,16 @@ constexpr ExceptionCode exception_codes[] = {
     {21, 12},  // arithmetic overflow
     {22, 13},  // trap
 };
+// What a reset of the core (power-on or software) sets; the rest of CP0 keeps its value.
+void reset_core(Cp0& c, std::uint32_t status) {
+    c.status = status;
+    c.cause = 0x08400300;  // unknown after reset: start-up must set it
+    c.intctl = 0;
+    c.ebase = 0x80000000;
+    c.config = (c.config & ~7u) | 2u;  // K0 uncached
+    c.debug_mode = false;
+}
+
 constexpr int emulator_debug_breakpoint = 16;  // sdbbp
 constexpr unsigned code_debug = 0xFF;          // taken to the debug vector, not the general one
 
@@ -509,10 +519,7 @@ Cpu::Cpu(Chip& chip, const ElfImage& image) : chip_(chip), image_(image), engine
     origin_ = chip.now();
     cp0_.prid = 0x00018765;
     cp0_.config = 0x80400582;  // M, UDI (CorExtend present), fixed mapping, K0 uncached
-    cp0_.status = BEV | ERL;
-    cp0_.cause = 0x08400300;  // unknown after reset: start-up must set it
-    cp0_.intctl = 0;
-    cp0_.ebase = 0x80000000;
+    reset_core(cp0_, BEV | ERL);
     pc_ = reset_vector;
 }
 
@@ -558,12 +565,7 @@ bool Cpu::run_to(std::uint32_t until) {
         if (e.reset_pending) {
             // The software reset: the chip's registers, then the core, as from the reset pin.
             chip_.reset();
-            cp0_.status = BEV | ERL | SR;
-            cp0_.cause = 0x08400300;
-            cp0_.intctl = 0;
-            cp0_.ebase = 0x80000000;
-            cp0_.config = (cp0_.config & ~7u) | 2u;
-            cp0_.debug_mode = false;
+            reset_core(cp0_, BEV | ERL | SR);
             pc_ = reset_vector;
             ++restarts_;
             if (pc_ == until) return true;

@@ -3,12 +3,8 @@
 
 #include "sim/process.h"
 
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include <cstdlib>
 
 #if !defined(NORVO_HOST_IMAGES_DIR) || !defined(NORVO_CHIP_IMAGES_DIR)
 #error "NORVO_HOST_IMAGES_DIR and NORVO_CHIP_IMAGES_DIR must name the folders of the host and chip images"
@@ -30,21 +26,12 @@ std::vector<LedChange> ImageRun::led(const std::string& name) const {
     return changes;
 }
 
-Backend backend() {
-    const char* name = std::getenv("NORVO_BACKEND");
-    return name && std::string(name) == "chip" ? Backend::chip : Backend::host;
-}
-
 std::string chip_image_path(const std::string& image) { return std::string(NORVO_CHIP_IMAGES_DIR) + "/" + image + ".elf"; }
 
 ImageRun run_image(const std::string& image, const RunOptions& options) {
     const std::string record = temporary_file();
-    std::vector<std::string> args = {std::string(NORVO_HOST_IMAGES_DIR) + "/" + image, "--time", options.time,
-                                      "--record", record};
-    if (backend() == Backend::chip) {
-        args.push_back("--chip");
-        args.push_back(chip_image_path(image));
-    }
+    std::vector<std::string> args = image_command(image, NORVO_HOST_IMAGES_DIR, NORVO_CHIP_IMAGES_DIR);
+    args.insert(args.end(), {"--time", options.time, "--record", record});
     if (!options.flash.empty()) {
         args.push_back("--flash");
         args.push_back(options.flash);

@@ -35,22 +35,23 @@ Scheduler::Id Scheduler::at(Cycles when, std::function<void()> action) {
 }
 
 void Scheduler::cancel(Id id) {
-    const auto slot = static_cast<std::uint32_t>(id & ((Id{1} << slot_bits) - 1));
-    if (!live(slot, id)) return;
-    slots_[slot].id = 0;
-    slots_[slot].action = nullptr;
-    free_slots_.push_back(slot);
+    if (!live(id)) return;
+    slots_[slot_of(id)].action = nullptr;
+    free_slot(slot_of(id));
     drop_cancelled();
 }
 
-bool Scheduler::pending(Id id) const {
-    return live(static_cast<std::uint32_t>(id & ((Id{1} << slot_bits) - 1)), id);
+bool Scheduler::pending(Id id) const { return live(id); }
+
+void Scheduler::free_slot(std::uint32_t slot) {
+    slots_[slot].id = 0;
+    free_slots_.push_back(slot);
 }
 
 void Scheduler::drop_cancelled() {
     while (!heap_.empty()) {
         const Entry& top = heap_.front();
-        if (live(static_cast<std::uint32_t>(top.id & ((Id{1} << slot_bits) - 1)), top.id)) break;
+        if (live(top.id)) break;
         std::pop_heap(heap_.begin(), heap_.end(), std::greater<>{});
         heap_.pop_back();
     }
@@ -63,11 +64,10 @@ void Scheduler::run_until(Cycles until) {
         const Entry next = heap_.front();
         std::pop_heap(heap_.begin(), heap_.end(), std::greater<>{});
         heap_.pop_back();
-        const auto slot = static_cast<std::uint32_t>(next.id & ((Id{1} << slot_bits) - 1));
+        const std::uint32_t slot = slot_of(next.id);
         std::function<void()> action = std::move(slots_[slot].action);
-        slots_[slot].id = 0;
         slots_[slot].action = nullptr;
-        free_slots_.push_back(slot);
+        free_slot(slot);
         drop_cancelled();
         now_ = next.when;
         action();

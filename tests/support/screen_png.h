@@ -11,15 +11,19 @@
 
 #include "panel_text.h"
 #include "sim/devices/graphic_panel.h"
+#include "sim/process.h"
 
 #if !defined(SCREENS_REVIEWED) || !defined(SCREENS_WRITTEN)
 #error "a test with screens defines SCREENS_REVIEWED and SCREENS_WRITTEN (folders)"
 #endif
 
 // `dark_dots`: an LCD (dark dots on a light glass) rather than an OLED.
+// The pictures of the chip backend's runs go into a folder of their own, since both backends'
+// runs of a test may write the same screen at once.
 inline void expect_screen(const PanelGlass& glass, const std::string& name, bool dark_dots) {
-    std::filesystem::create_directories(SCREENS_WRITTEN);
-    const std::string written = std::string(SCREENS_WRITTEN) + "/" + name + ".png";
+    const std::string folder = std::string(SCREENS_WRITTEN) + (sim::on_chip() ? "/chip" : "");
+    std::filesystem::create_directories(folder);
+    const std::string written = folder + "/" + name + ".png";
     const std::string reviewed = std::string(SCREENS_REVIEWED) + "/" + name + ".png";
     ASSERT_FALSE(glass.rows.empty()) << name << ": no glass in the report";
     sim::write_dots_png(written, glass.rows, dark_dots);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/process.h"
 #include "sim/time.h"
 
 namespace sim {
@@ -43,12 +44,8 @@ ImageRun run_image(const std::string& image, const RunOptions& options = {});
 // A report as an image writes it ("run ..." first; image stays empty without that line).
 ImageRun read_report(const std::string& text);
 
-// Which build the image tests of this process run: NORVO_BACKEND=chip in the environment selects
-// the chip images; anything else, the host programs. A figure that depends on how each backend
-// charges time states its tolerance per backend (on_chip() ? ... : ...).
-enum class Backend { host, chip };
-Backend backend();
-inline bool on_chip() { return backend() == Backend::chip; }
+// The backend of this process's image runs is backend() (sim/process.h). A figure that depends on
+// how each backend charges time states its tolerance per backend (on_chip() ? ... : ...).
 // The chip image (ELF) that the chip backend runs for an image.
 std::string chip_image_path(const std::string& image);
 

@@ -49,7 +49,8 @@ public:
 
 private:
     void run_until(Cycles until);
-    bool live(std::uint32_t slot, Id id) const { return id != 0 && slot < slots_.size() && slots_[slot].id == id; }
+    bool live(Id id) const { return id != 0 && slot_of(id) < slots_.size() && slots_[slot_of(id)].id == id; }
+    void free_slot(std::uint32_t slot);
     void drop_cancelled();
 
     // The queue is a binary heap of (when, id): the earliest first, and among events due at the
@@ -57,6 +58,7 @@ private:
     // that pending() and cancel() need no search; a cancelled event's heap entry stays behind
     // until it comes to the top, and is dropped there.
     static constexpr unsigned slot_bits = 24;
+    static std::uint32_t slot_of(Id id) { return static_cast<std::uint32_t>(id & ((Id{1} << slot_bits) - 1)); }
     struct Entry {
         Cycles when;
         Id id;
