@@ -14,6 +14,9 @@
 //   stops the alarm until it is enabled or set again.
 // - RTCC_is_alarm_ON reads the alarm 0 flag ALM0IF; when it is set, it clears it and the alarm 1
 //   flag and returns 1.
+// - The alarm operations change bits of CONTROL and ALMxWKDAY by read-modify-write; where the
+//   read fails, nothing is written to that register and the failure is returned, so the other
+//   bits the chip keeps on its battery (EXTOSC, the square wave, a pending flag) stay.
 #ifndef MCP7940_H
 #define MCP7940_H
 #include "rtcc.h"

@@ -50,8 +50,8 @@ __u_int8 RTCC_is_alarm_ON(void);  // 1: the alarm has gone off (its flag is clea
 // One field counts up by one, in BCD, with no carry into the next field: minutes 0x59 become
 // 0x00 (the hours stay), hours 0x23 become 0x00, days 0x31 become 0x01 whatever the month,
 // months 0x12 become 0x01, years 0x99 become 0x00. The wrap is a test for equality, so a value
-// already past it counts on. A failed read counts as 0, so 0x01 is written; the status ORs the
-// read's and the write's.
+// already past it counts on. After a failed read nothing is written and the read's status is
+// returned.
 __s_int8 RTCC_increment_minutes(void);
 __s_int8 RTCC_increment_hours(void);
 __s_int8 RTCC_increment_days(void);

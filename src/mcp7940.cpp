@@ -32,11 +32,14 @@ static __s_int8 read_register(__u_int8 register_address, __u_int8* value) {
     return rtcc_common::read_register(control_byte, register_address, value);
 }
 
-// Read-modify-write: keep the bits of `keep`, OR in `set`; written also after a failed read.
+// Read-modify-write: keep the bits of `keep`, OR in `set`. After a failed read nothing is
+// written, and the read's status is returned: the 0 it leaves would clear the other bits of a
+// battery-backed register (EXTOSC, the square wave, a pending alarm flag).
 static __s_int8 update(__u_int8 register_address, __u_int8 keep, __u_int8 set) {
     __u_int8 value;
     const __s_int8 read_status = read_register(register_address, &value);
-    return read_status | write_register(register_address, static_cast<__u_int8>((value & keep) | set));
+    if (read_status != 0) return read_status;
+    return write_register(register_address, static_cast<__u_int8>((value & keep) | set));
 }
 
 // An alarm 0 field. With alarm_enable 0 the field takes part in the match and alarm 0 is

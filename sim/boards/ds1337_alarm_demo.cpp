@@ -1,6 +1,7 @@
 // ds1337_alarm_demo: the ST7036 on the LCD connector, a DS1337 on I2C2 as at power-up (what its
 // data sheet leaves undefined as the model takes it unless the script says otherwise: both alarm
-// flags set, every alarm register 0), and the alarm LED on RB4, lit when high.
+// flags set, every alarm register 0; its oscillator starting), and the alarm LED on RB4, lit
+// when high.
 #include "sim/devices/char_lcd.h"
 #include "sim/devices/ds1337.h"
 #include "sim/i2c_bus.h"

@@ -2,6 +2,9 @@
 #include "sim/devices/bcd_calendar.h"
 
 #include <cstdio>
+#include <stdexcept>
+
+#include "sim/board.h"
 
 namespace sim::bcd {
 
@@ -72,6 +75,83 @@ void SecondBeat::start() {
 void SecondBeat::stop() {
     chip_.clock().cancel(pending_);
     running_ = false;
+}
+
+void CrystalOscillator::switch_on() {
+    if (state_ != State::stopped) return;
+    state_ = State::starting;
+    began_ = chip_.now();
+    schedule_start();
+}
+
+void CrystalOscillator::run_now() {
+    chip_.clock().cancel(pending_);
+    state_ = State::running;
+    started_();
+}
+
+void CrystalOscillator::switch_off() {
+    chip_.clock().cancel(pending_);
+    state_ = State::stopped;
+}
+
+void CrystalOscillator::set_start_time(double seconds) {
+    start_time_ = seconds;
+    if (state_ == State::starting) schedule_start();
+}
+
+void CrystalOscillator::schedule_start() {
+    Scheduler& clock = chip_.clock();
+    clock.cancel(pending_);
+    const Cycles at = began_ + chip_.cycles(start_time_);
+    pending_ = clock.at(at > chip_.now() ? at : chip_.now(), [this] { run_now(); });
+}
+
+const char* CrystalOscillator::state() const {
+    static const char* const names[] = {"stopped", "starting", "running"};
+    return names[static_cast<int>(state_)];
+}
+
+namespace {
+
+// One or two hexadecimal digits, nothing else.
+bool hex_byte(const std::string& text, std::uint8_t& value) {
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    value = static_cast<std::uint8_t>(std::stoul(text, nullptr, 16));
+    return true;
+}
+
+}  // namespace
+
+bool power_up_action(const Chip& chip, const std::string& clock, const PowerUpActions& actions,
+                     const std::string& action, const std::vector<std::string>& args) {
+    const bool power_on = action == "power-on";
+    if (!power_on && !(action == "oscillator-start" && actions.oscillator)) return false;
+    std::string given;
+    for (const std::string& arg : args) given += (given.empty() ? "" : " ") + arg;
+    const std::string usage =
+        clock + ": " +
+        (power_on ? std::string("power-on <register> <value>, in hexadecimal, for ") + actions.registers
+                  : std::string("oscillator-start <time>")) +
+        " (given \"" + given + "\")";
+    if (chip.now() != 0) throw std::invalid_argument(usage + ": only at 0 s, the board's power-up");
+    if (!power_on) {
+        if (args.size() != 1 || args[0].empty() || args[0][0] == '-') throw std::invalid_argument(usage);
+        Cycles start = 0;
+        try {
+            start = parse_time(chip, args[0]);
+        } catch (const std::exception& e) {
+            throw std::invalid_argument(usage + ": " + e.what());
+        }
+        actions.oscillator->set_start_time(chip.seconds(start));
+        return true;
+    }
+    std::uint8_t reg = 0, value = 0;
+    if (args.size() != 2 || !hex_byte(args[0], reg) || !hex_byte(args[1], value) || !actions.takes(reg))
+        throw std::invalid_argument(usage);
+    actions.set(reg, value);
+    return true;
 }
 
 }  // namespace sim

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 #include <ostream>
-#include <stdexcept>
+#include <vector>
 
 #include "sim/devices/bcd_calendar.h"
 
@@ -52,7 +52,9 @@ const std::vector<RegisterSpec> register_map = {
 }  // namespace
 
 Ds1337::Ds1337(Board& board, std::string name)
-    : I2cMappedDevice(board, std::move(name), bus_address, register_map), beat_(board.chip(), [this] { second(); }) {
+    : I2cMappedDevice(board, std::move(name), bus_address, register_map),
+      beat_(board.chip(), [this] { second(); }),
+      oscillator_(board.chip(), 0.4, [this] { beat_.start(); }) {
     set_max_scl_hz(400e3);  // fast mode
     // A seconds write resets the countdown chain: the next second comes 1 s later.
     at(SECONDS).on_write = [this](std::uint32_t, std::uint32_t) {
@@ -61,13 +63,14 @@ Ds1337::Ds1337(Board& board, std::string name)
     at(CONTROL).on_write = [this](std::uint32_t old_value, std::uint32_t value) {
         if (!((old_value ^ value) & EOSC)) return;
         if (value & EOSC) {
+            oscillator_.switch_off();
             beat_.stop();
             at(STATUS).hw_set(OSF);
         } else {
-            beat_.start();
+            oscillator_.switch_on();
         }
     };
-    beat_.start();
+    oscillator_.switch_on();  // power-on
 }
 
 bool Ds1337::running() const { return beat_.running(); }
@@ -108,21 +111,22 @@ void Ds1337::set_clock(int year, int month, int day, int hours, int minutes, int
     at(SECONDS).hw_write(to_bcd(seconds));
     at(CONTROL).hw_clear(EOSC);
     at(STATUS).hw_clear(OSF);
-    beat_.start();
+    oscillator_.run_now();
 }
 
 bool Ds1337::handle(const std::string& action, const std::vector<std::string>& args) {
-    if (action != "power-on" || args.size() != 2) return false;
-    const unsigned long reg = std::stoul(args[0], nullptr, 16), content = std::stoul(args[1], nullptr, 16);
-    if (content > 0xFF || !((reg >= A1_SECONDS && reg <= A2_DAY) || reg == STATUS))
-        throw std::invalid_argument(name() + ": power-on takes the alarm registers 07 to 0D and the flags in 0F");
-    if (board_.chip().now() != 0) throw std::invalid_argument(name() + ": power-on values are set at 0 s");
-    if (reg == STATUS) {
-        at(STATUS).hw_write(static_cast<std::uint8_t>((value(STATUS) & OSF) | (content & (A2F | A1F))));
-    } else {
-        at(static_cast<std::uint8_t>(reg)).hw_write(static_cast<std::uint8_t>(content));
-    }
-    return true;
+    const PowerUpActions actions{
+        "the alarm registers 07 to 0D and the flags in 0F",
+        [](std::uint8_t reg) { return (reg >= A1_SECONDS && reg <= A2_DAY) || reg == STATUS; },
+        [this](std::uint8_t reg, std::uint8_t content) {
+            if (reg == STATUS)
+                at(STATUS).hw_write(static_cast<std::uint8_t>((value(STATUS) & OSF) | (content & (A2F | A1F))));
+            else
+                at(reg).hw_write(content);
+        },
+        &oscillator_,
+    };
+    return power_up_action(board_.chip(), name(), actions, action, args);
 }
 
 std::string Ds1337::calendar() const {
@@ -142,7 +146,7 @@ void Ds1337::report(std::ostream& out) const {
     };
     const std::uint8_t status = value(STATUS), control = value(CONTROL);
     out << "rtc " << name() << ' ' << calendar() << " weekday " << int(value(DAY)) << " century "
-        << (value(MONTH) & CENTURY ? 1 : 0) << " oscillator " << (running() ? "running" : "stopped") << " osf "
+        << (value(MONTH) & CENTURY ? 1 : 0) << " oscillator " << oscillator_.state() << " osf "
         << (status & OSF ? 1 : 0) << " alarm1 " << day(A1_DAY) << ' ' << field(A1_HOURS, 0x7F) << ':'
         << field(A1_MINUTES, 0x7F) << ':' << field(A1_SECONDS, 0x7F) << " flag " << (status & A1F ? 1 : 0)
         << " interrupt " << (control & A1IE ? 1 : 0) << " alarm2 " << day(A2_DAY) << ' ' << field(A2_HOURS, 0x7F)

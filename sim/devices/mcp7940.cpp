@@ -3,6 +3,7 @@
 #include "sim/devices/mcp7940.h"
 
 #include <ostream>
+#include <vector>
 
 #include "sim/devices/bcd_calendar.h"
 
@@ -22,9 +23,14 @@ constexpr std::uint8_t ALARM_BASE[2] = {0x0A, 0x11};  // SEC, MIN, HOUR, WKDAY, 
 // Bits
 constexpr std::uint8_t ST = 0x80;       // RTCSEC: start the oscillator
 constexpr std::uint8_t OSCRUN = 0x20;   // RTCWKDAY: the oscillator runs (read-only)
-constexpr std::uint8_t PWRFAIL = 0x10;  // RTCWKDAY: power failed (clear-only; never set here)
+constexpr std::uint8_t PWRFAIL = 0x10;  // RTCWKDAY: power failed (clear-only; set only by a power-on value)
 constexpr std::uint8_t LPYR = 0x20;     // RTCMTH: the year is a leap year (read-only)
+constexpr std::uint8_t OUT = 0x80;      // CONTROL: the MFP level when nothing else drives it
+constexpr std::uint8_t SQWEN = 0x40;    // CONTROL: square wave on MFP
 constexpr std::uint8_t ALMEN[2] = {0x10, 0x20};  // CONTROL: ALM0EN, ALM1EN
+constexpr std::uint8_t EXTOSC = 0x08;   // CONTROL: the time base is a clock on X1, not a crystal
+constexpr std::uint8_t CRSTRIM = 0x04;  // CONTROL: coarse trimming (a 64 Hz square wave)
+constexpr std::uint8_t SQWFS = 0x03;    // CONTROL: the square wave's frequency
 constexpr std::uint8_t ALMIF = 0x08;    // ALMxWKDAY: the alarm has matched
 
 std::vector<RegisterSpec> register_map() {
@@ -66,45 +72,49 @@ std::vector<RegisterSpec> register_map() {
 
 }  // namespace
 
-Mcp7940::Mcp7940(Board& board, std::string name)
-    : I2cMappedDevice(board, std::move(name), bus_address, register_map()), beat_(board.chip(), [this] { second(); }) {
+Mcp7940::Mcp7940(Board& board, std::string name, Timebase timebase)
+    : I2cMappedDevice(board, std::move(name), bus_address, register_map()),
+      timebase_(timebase),
+      beat_(board.chip(), [this] { second(); }),
+      oscillator_(board.chip(), 0.3, [this] {
+          at(RTCWKDAY).hw_set(OSCRUN);
+          beat_.start();
+      }) {
     set_max_scl_hz(400e3);  // fast mode at 2.5 V and more
     at(RTCSEC).on_write = [this](std::uint32_t old_value, std::uint32_t value) {
-        if (!((old_value ^ value) & ST)) return;
-        if (value & ST)
-            start_oscillator();
-        else
-            stop_oscillator();
+        if ((old_value ^ value) & ST) follow_st_and_extosc(false);
     };
     at(RTCYEAR).on_write = [this](std::uint32_t, std::uint32_t) { update_leap_year(); };
-    // An alarm switched off forgets its condition: switched on again inside a matching period,
-    // it goes off at the next second.
-    at(CONTROL).on_write = [this](std::uint32_t, std::uint32_t value) {
+    at(CONTROL).on_write = [this](std::uint32_t old_value, std::uint32_t value) {
+        // An alarm switched off forgets its condition: switched on again inside a matching
+        // period, it goes off at the next second.
         for (int x = 0; x < 2; ++x)
             if (!(value & ALMEN[x])) matching_[x] = false;
+        if ((old_value ^ value) & EXTOSC) follow_st_and_extosc(false);
     };
 }
 
-Mcp7940::~Mcp7940() { board_.chip().clock().cancel(pending_); }
+// EXTOSC 1 makes X1 a clock input and leaves a crystal undriven; EXTOSC 0 drives X1 and X2 as a
+// crystal oscillator, which a clock on X1 does not make oscillate.
+bool Mcp7940::timebase_selected() const {
+    return ((value(CONTROL) & EXTOSC) != 0) == (timebase_ == Timebase::external_clock);
+}
 
-bool Mcp7940::oscillator_running() const { return oscillator_ == Oscillator::running; }
-
-void Mcp7940::start_oscillator() {
-    Scheduler& clock = board_.chip().clock();
-    clock.cancel(pending_);
-    oscillator_ = Oscillator::starting;
-    pending_ = clock.after(board_.chip().cycles(start_time_), [this] {
-        oscillator_ = Oscillator::running;
-        at(RTCWKDAY).hw_set(OSCRUN);
-        beat_.start();
-    });
+void Mcp7940::follow_st_and_extosc(bool kept_running) {
+    if (!(value(RTCSEC) & ST) || !timebase_selected()) {
+        stop_oscillator();
+    } else if (oscillator_.stopped()) {
+        if (kept_running || timebase_ == Timebase::external_clock)
+            oscillator_.run_now();
+        else
+            oscillator_.switch_on();
+    }
 }
 
 // The oscillator stops at once, and with it the count and OSCRUN.
 void Mcp7940::stop_oscillator() {
-    board_.chip().clock().cancel(pending_);
+    oscillator_.switch_off();
     beat_.stop();
-    oscillator_ = Oscillator::stopped;
     at(RTCWKDAY).hw_clear(OSCRUN);
 }
 
@@ -159,11 +169,22 @@ void Mcp7940::set_clock(int year, int month, int day, int hours, int minutes, in
     at(RTCMIN).hw_write(to_bcd(minutes));
     at(RTCSEC).hw_write(to_bcd(seconds) | (running ? ST : 0));
     stop_oscillator();
-    if (running) {
-        oscillator_ = Oscillator::running;
-        at(RTCWKDAY).hw_set(OSCRUN);
-        beat_.start();
-    }
+    follow_st_and_extosc(true);
+}
+
+bool Mcp7940::handle(const std::string& action, const std::vector<std::string>& args) {
+    const PowerUpActions actions{
+        "the registers 00 to 08, 0A to 0F, 11 to 16 and the SRAM 20 to 5F",
+        [this](std::uint8_t reg) { return declared(reg) && at(reg).spec().writable != 0; },
+        [this](std::uint8_t reg, std::uint8_t content) {
+            // The bits software cannot write (OSCRUN, LPYR) stay as the chip makes them.
+            const std::uint8_t writable = static_cast<std::uint8_t>(at(reg).spec().writable);
+            at(reg).hw_write((content & writable) | (value(reg) & ~writable));
+            update_leap_year();
+            follow_st_and_extosc(true);
+        },
+    };
+    return power_up_action(board_.chip(), name(), actions, action, args);
 }
 
 std::string Mcp7940::calendar() const {
@@ -172,15 +193,24 @@ std::string Mcp7940::calendar() const {
 }
 
 void Mcp7940::report(std::ostream& out) const {
-    static const char* const oscillator[] = {"stopped", "starting", "running"};
     static const char* const conditions[] = {"seconds", "minutes", "hours", "weekday", "date", "reserved", "reserved", "all"};
+    static const char* const square_waves[] = {"1Hz", "4096Hz", "8192Hz", "32768Hz"};
+    const std::uint8_t control = value(CONTROL);
     out << "rtc " << name() << ' ' << calendar() << " weekday " << (value(RTCWKDAY) & 0x07) << " oscillator "
-        << oscillator[static_cast<int>(oscillator_)];
+        << oscillator_.state();
     for (int x = 0; x < 2; ++x) {
         const std::uint8_t wkday = value(static_cast<std::uint8_t>(ALARM_BASE[x] + 3));
-        out << " alarm" << x << ' ' << (value(CONTROL) & ALMEN[x] ? "on" : "off") << " match "
+        out << " alarm" << x << ' ' << (control & ALMEN[x] ? "on" : "off") << " match "
             << conditions[(wkday >> 4) & 0x07] << " flag " << ((wkday & ALMIF) ? 1 : 0);
     }
+    out << " timebase " << (timebase_ == Timebase::crystal ? "crystal" : "external") << " extosc "
+        << (control & EXTOSC ? 1 : 0) << " mfp ";
+    if (control & SQWEN)
+        out << "square-wave " << (control & CRSTRIM ? "64Hz" : square_waves[control & SQWFS]);
+    else if (control & (ALMEN[0] | ALMEN[1]))
+        out << "alarm";
+    else
+        out << "out " << (control & OUT ? 1 : 0);
     out << "\n";
 }
 

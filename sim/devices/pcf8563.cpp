@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ostream>
+#include <vector>
 
 #include "sim/devices/bcd_calendar.h"
 
@@ -51,7 +52,9 @@ const std::vector<RegisterSpec> register_map = {
 }  // namespace
 
 Pcf8563::Pcf8563(Board& board, std::string name)
-    : I2cMappedDevice(board, std::move(name), bus_address, register_map), beat_(board.chip(), [this] { second(); }) {
+    : I2cMappedDevice(board, std::move(name), bus_address, register_map),
+      beat_(board.chip(), [this] { second(); }),
+      oscillator_(board.chip(), 0.4, [this] { follow_oscillator_and_stop(); }) {
     set_max_scl_hz(400e3);  // fast mode
     // The unused bits of the time and alarm registers read as 1.
     for (std::uint8_t a = VL_SECONDS; a <= WEEKDAY_ALARM; ++a) {
@@ -60,16 +63,21 @@ Pcf8563::Pcf8563(Board& board, std::string name)
     }
     // STOP freezes the count and resets the divider: the next second comes 1 s after it clears.
     at(CONTROL_STATUS_1).on_write = [this](std::uint32_t old_value, std::uint32_t value) {
-        if (!((old_value ^ value) & STOP)) return;
-        if (value & STOP)
-            beat_.stop();
-        else
-            beat_.start();
+        if ((old_value ^ value) & STOP) follow_oscillator_and_stop();
     };
-    beat_.start();
+    oscillator_.switch_on();  // first power
 }
 
 bool Pcf8563::running() const { return beat_.running(); }
+
+// The count runs while the oscillator runs and STOP is 0; it restarts its second when it starts.
+void Pcf8563::follow_oscillator_and_stop() {
+    const bool counts = oscillator_.running() && !(value(CONTROL_STATUS_1) & STOP);
+    if (!counts)
+        beat_.stop();
+    else if (!beat_.running())
+        beat_.start();
+}
 
 // One second: the counters carry from the seconds up to the year (VL, C and the unused bits
 // stay), then the alarm compares.
@@ -108,7 +116,21 @@ void Pcf8563::set_clock(int year, int month, int day, int hours, int minutes, in
     at(MINUTES).hw_write(to_bcd(minutes));
     at(VL_SECONDS).hw_write(to_bcd(seconds));
     at(CONTROL_STATUS_1).hw_clear(STOP);
+    oscillator_.run_now();
     beat_.start();
+}
+
+bool Pcf8563::handle(const std::string& action, const std::vector<std::string>& args) {
+    const PowerUpActions actions{
+        "the registers 00 to 0F",
+        [](std::uint8_t reg) { return reg <= 0x0F; },
+        [this](std::uint8_t reg, std::uint8_t content) {
+            at(reg).hw_write(content & at(reg).spec().writable);
+            follow_oscillator_and_stop();
+        },
+        &oscillator_,
+    };
+    return power_up_action(board_.chip(), name(), actions, action, args);
 }
 
 std::string Pcf8563::calendar() const {
@@ -124,7 +146,7 @@ void Pcf8563::report(std::ostream& out) const {
     };
     out << "rtc " << name() << ' ' << calendar() << " weekday " << (value(WEEKDAYS) & 0x07) << " century "
         << (value(CENTURY_MONTHS) & C ? 1 : 0) << " vl " << (value(VL_SECONDS) & VL ? 1 : 0) << " clock "
-        << (running() ? "running" : "stopped") << " alarm";
+        << (running() ? "running" : oscillator_.running() ? "stopped" : "starting") << " alarm";
     alarm_field("minute", MINUTE_ALARM, 0x7F);
     alarm_field("hour", HOUR_ALARM, 0x3F);
     alarm_field("day", DAY_ALARM, 0x3F);

@@ -39,17 +39,37 @@ TEST_F(Ds1337Model, PowersUpRunningWithOsfSetAndItsResetValues) {
 
 // The script gives the power-on contents the data sheet leaves open, at 0 s only, and only those.
 TEST_F(Ds1337Model, TakesThePowerOnAlarmRegistersAndFlagsFromTheScript) {
+    expect_power_up_actions_refused({
+        {"the seconds are defined", "power-on", {"00", "12"}},
+        {"the control register is defined", "power-on", {"0E", "00"}},
+        {"no value", "power-on", {"0F"}},
+        {"not a byte", "power-on", {"0F", "100"}},
+        {"not hexadecimal", "power-on", {"0x0F", "00"}},
+    });
     board.script("0s RTC power-on 0A 80");
     board.script("0s RTC power-on 0B 45");
     board.script("0s RTC power-on 0F 01");
     run(0.001);
     device_test::expect_registers(master, {{A1_DAY, 0x80}, {A2_MINUTES, 0x45}, {STATUS, 0x81}});
-    EXPECT_THROW(rtc.handle("power-on", {"0F", "00"}), std::invalid_argument) << "after 0 s";
-    EXPECT_THROW(rtc.handle("power-on", {"00", "12"}), std::invalid_argument) << "the seconds are defined";
-    EXPECT_THROW(rtc.handle("power-on", {"0E", "00"}), std::invalid_argument) << "the control register is defined";
-    EXPECT_FALSE(rtc.handle("power-on", {"0F"}));
+    expect_power_up_actions_refused({{"after 0 s", "power-on", {"0F", "00"}}});
 }
 
+TEST_F(Ds1337Model, TheOscillatorStartsAfterItsStartUpTime) {
+    expect_the_oscillator_to_start_after(1.4, "the default start-up, 0.4 s");
+}
+
+TEST_F(Ds1337Model, TakesTheOscillatorsStartUpTimeFromTheScript) {
+    expect_power_up_actions_refused({
+        {"no time", "oscillator-start", {}},
+        {"no unit", "oscillator-start", {"5"}},
+        {"negative", "oscillator-start", {"-1s"}},
+    });
+    board.script("0s RTC oscillator-start 700ms");
+    expect_the_oscillator_to_start_after(1.7, "0.7 s");
+    expect_power_up_actions_refused({{"after 0 s", "oscillator-start", {"0s"}}});
+}
+
+// Cleared, EOSC starts the crystal again: the count resumes after its start-up.
 TEST_F(Ds1337Model, EoscStopsTheClockAndSetsOsfASecondsWriteRestartsTheSecond) {
     rtc.set_clock(2015, 11, 22, 16, 20, 55);
     run(0.5);
@@ -58,7 +78,9 @@ TEST_F(Ds1337Model, EoscStopsTheClockAndSetsOsfASecondsWriteRestartsTheSecond) {
     run(10);
     EXPECT_EQ(rtc.calendar(), "15-11-22 16:20:55");
     master.write(CONTROL, 0x00);
-    run(1.1);
+    run(1.35);
+    EXPECT_EQ(rtc.calendar(), "15-11-22 16:20:55") << "the crystal is starting";
+    run(0.1);
     EXPECT_EQ(rtc.calendar(), "15-11-22 16:20:56");
     run(0.7);
     master.write(SECONDS, 0x30);

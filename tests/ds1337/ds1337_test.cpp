@@ -25,6 +25,10 @@ TEST_F(Ds1337Driver, InitialiseWaitsHalfASecondAndLeavesTheClockAlone) {
     expect_initialise_waits_and_leaves_the_clock(0.5);
 }
 
+TEST_F(Ds1337Driver, AtPowerOnTheWaitOutlastsTheCrystalsStartUp) {
+    expect_a_clock_set_after_initialise_counts_from_the_start();
+}
+
 // Unlike the MCP7940's, the seconds go to the chip as they are.
 TEST_F(Ds1337Driver, EachSetterWritesItsRegisterOnceUnchanged) {
     start();
@@ -113,6 +117,19 @@ TEST_F(Ds1337Driver, TheInterruptOperationsWriteTheWholeControlByteAndNeverStopT
     RTCC_set_hours_alarm(0x16, 0);
     delay_ms(4000);
     EXPECT_EQ(RTCC_is_alarm_ON(), 1);
+}
+
+// After a refused read an increment writes nothing (the field counted on from 0 would be 01).
+TEST_F(Ds1337Driver, ARefusedReadInAnIncrementLeavesTheField) {
+    start();
+    rtc.set_clock(2015, 11, 22, 16, 20, 10);  // no carry into the fields below during the test
+    expect_a_refused_read_writes_nothing(bus, rtc, {
+        {"minutes", RTCC_increment_minutes, MINUTES, 0x20},
+        {"hours, 12-hour count", RTCC_increment_hours, HOURS, 0x40 | 0x11},
+        {"days", RTCC_increment_days, DATE, 0x22},
+        {"months, with the century bit", RTCC_increment_months, MONTH, 0x91},
+        {"years", RTCC_increment_years, YEAR, 0x15},
+    });
 }
 
 TEST_F(Ds1337Driver, WithNoChipAnsweringSettersFailGettersGive0AndTextsShowZeros) {

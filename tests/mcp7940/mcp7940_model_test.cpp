@@ -1,11 +1,14 @@
 // The MCP7940 model on its own, talked to straight on the bus: its register map, the oscillator
-// start and stop, the calendar across month, year and leap-day ends in both hour counts, and the
+// start and stop on the board's time base, what the MFP pin gives, the state a script gives it
+// at power-up, the calendar across month, year and leap-day ends in both hour counts, and the
 // alarms' match conditions and flags.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
-#include "../support/i2c_device_test.h"
+#include "../support/clock_model_test.h"
 #include "sim/board.h"
 #include "sim/devices/mcp7940.h"
 
@@ -14,12 +17,27 @@ namespace {
 constexpr std::uint8_t RTCSEC = 0x00, RTCMIN = 0x01, RTCHOUR = 0x02, RTCWKDAY = 0x03, RTCDATE = 0x04, RTCMTH = 0x05,
                        RTCYEAR = 0x06, CONTROL = 0x07, ALM0SEC = 0x0A, ALM0MIN = 0x0B, ALM0WKDAY = 0x0D,
                        ALM1MIN = 0x12, ALM1WKDAY = 0x14;
-constexpr std::uint8_t OSCRUN = 0x20, ALMIF = 0x08, ALM0EN = 0x10, ALM1EN = 0x20;
+constexpr std::uint8_t OSCRUN = 0x20, ALMIF = 0x08, ALM0EN = 0x10, ALM1EN = 0x20, EXTOSC = 0x08;
 
-class Mcp7940Model : public device_test::ModelTest<sim::Mcp7940> {
+class Mcp7940Model : public device_test::ClockModelTest<sim::Mcp7940> {
 protected:
-    Mcp7940Model() : ModelTest(sim::Part::PIC32MX220F032B, 20'000'000, 2) {}
-    sim::Mcp7940& rtc = model;
+    // When the seconds first count after now, in seconds from now (-1: not within 3 s).
+    double first_second(device_test::DirectMaster& on) {
+        const std::uint8_t from = on.read(RTCSEC);
+        for (int step = 1; step <= 300; ++step) {
+            run(0.01);
+            if (on.read(RTCSEC) != from) return step / 100.0;
+        }
+        return -1;
+    }
+    std::string report_of(const sim::Mcp7940& chip) const {
+        std::ostringstream out;
+        chip.report(out);
+        return out.str();
+    }
+    // Beside it, on I2C1, the chip on a board that clocks it from an external 32.768 kHz source.
+    sim::Mcp7940& external = board.i2c(1).attach<sim::Mcp7940>("RTC1", sim::Mcp7940::Timebase::external_clock);
+    device_test::DirectMaster external_master{board.i2c(1), sim::Mcp7940::bus_address};
 };
 
 TEST_F(Mcp7940Model, PowersUpStoppedWithItsResetValues) {
@@ -67,6 +85,93 @@ TEST_F(Mcp7940Model, TheOscillatorRunsFromStUntilItIsCleared) {
     EXPECT_EQ(master.read(RTCWKDAY) & OSCRUN, 0) << "cleared with ST";
     run(10.0);
     EXPECT_EQ(master.read(RTCSEC), 0x06) << "stopped, the time stands";
+}
+
+// ST starts the count only on the time base EXTOSC selects: a crystal after its start-up, an
+// external clock at once.
+TEST_F(Mcp7940Model, TheClockCountsOnlyWhileExtoscSelectsTheBoardsTimebase) {
+    const struct {
+        const char* what;
+        bool on_external;
+        std::uint8_t control, seconds;
+        double first_second;  // -1: never
+    } cases[] = {
+        {"crystal, EXTOSC 0", false, 0x80, 0x80, 1.30},
+        {"crystal, EXTOSC 1: the crystal is not driven", false, 0x80 | EXTOSC, 0x80, -1},
+        {"external clock, EXTOSC 0: X1 is not an input", true, 0x80, 0x80, -1},
+        {"external clock, EXTOSC 1", true, 0x80 | EXTOSC, 0x80, 1.00},
+        {"external clock, EXTOSC 1, ST 0", true, 0x80 | EXTOSC, 0x00, -1},
+    };
+    for (const auto& c : cases) {
+        device_test::DirectMaster& on = c.on_external ? external_master : master;
+        on.write(RTCSEC, 0x00);
+        on.write(CONTROL, c.control);
+        on.write(RTCSEC, c.seconds);
+        EXPECT_EQ(first_second(on), c.first_second) << c.what;
+        EXPECT_EQ(on.read(RTCWKDAY) & OSCRUN, c.first_second > 0 ? OSCRUN : 0) << c.what;
+    }
+
+    // Running on its external clock, the chip stops when EXTOSC is cleared (as by CONTROL written
+    // 0x10) and counts on at once when it is set again.
+    external_master.write(RTCSEC, 0x80);
+    EXPECT_TRUE(external.oscillator_running());
+    external_master.write(CONTROL, ALM0EN);
+    EXPECT_FALSE(external.oscillator_running());
+    EXPECT_EQ(first_second(external_master), -1);
+    external_master.write(CONTROL, ALM0EN | EXTOSC);
+    EXPECT_EQ(first_second(external_master), 1.00);
+
+    // Running on its crystal, EXTOSC stops it; cleared, the crystal starts again.
+    master.write(RTCSEC, 0x80);
+    run(0.5);
+    master.write(CONTROL, 0x80 | EXTOSC);
+    EXPECT_EQ(first_second(master), -1);
+    master.write(CONTROL, 0x80);
+    EXPECT_EQ(first_second(master), 1.30);
+}
+
+// The report gives the time base, EXTOSC, and what SQWEN, the alarm enables and OUT make of the
+// MFP pin: the square wave first, then the alarm output, else OUT's level.
+TEST_F(Mcp7940Model, ReportsTheTimebaseAndWhatTheMfpPinGives) {
+    const struct {
+        std::uint8_t control;
+        const char* ends;
+    } cases[] = {
+        {0x80, " timebase crystal extosc 0 mfp out 1\n"},   {0x00, " mfp out 0\n"},
+        {0x90, " mfp alarm\n"},                             {0x20, " mfp alarm\n"},
+        {0x40, " mfp square-wave 1Hz\n"},                   {0x41, " mfp square-wave 4096Hz\n"},
+        {0x42, " mfp square-wave 8192Hz\n"},                {0x4B, " extosc 1 mfp square-wave 32768Hz\n"},
+        {0x44, " mfp square-wave 64Hz\n"},                  {0xF0, " mfp square-wave 1Hz\n"},
+    };
+    for (const auto& c : cases) {
+        master.write(CONTROL, c.control);
+        const std::string report = report_of(rtc);
+        EXPECT_EQ(report.substr(report.size() - std::string(c.ends).size()), c.ends) << report;
+    }
+    EXPECT_NE(report_of(external).find(" timebase external extosc 0 "), std::string::npos) << report_of(external);
+}
+
+// What the chip kept on its battery, from the script at 0 s: a chip whose ST was set runs from
+// power-up without a start-up, if EXTOSC selects the board's time base.
+TEST_F(Mcp7940Model, TakesWhatItKeptOnItsBatteryFromTheScript) {
+    expect_power_up_actions_refused({
+        {"unimplemented", "power-on", {"09", "00"}},
+        {"a power-fail time stamp", "power-on", {"18", "00"}},
+        {"past the SRAM", "power-on", {"60", "00"}},
+        {"no value", "power-on", {"00"}},
+    });
+    EXPECT_FALSE(rtc.handle("oscillator-start", {"0s"})) << "ST starts this chip's crystal";
+    for (const char* line : {"0s RTC power-on 00 B0", "0s RTC power-on 03 3F", "0s RTC power-on 06 16", "0s RTC power-on 05 12",
+                             "0s RTC power-on 07 90", "0s RTC power-on 0D 18", "0s RTC1 power-on 00 80"})
+        board.script(line);
+    run(0.001);
+    device_test::expect_registers(master, {{RTCSEC, 0xB0}, {RTCWKDAY, OSCRUN | 0x1F}, {RTCMTH, 0x32}, {CONTROL, 0x90},
+                                           {ALM0WKDAY, 0x18}});
+    EXPECT_TRUE(rtc.oscillator_running());
+    run(1.0);
+    EXPECT_EQ(master.read(RTCSEC), 0xB1) << "counting from power-up";
+    EXPECT_FALSE(external.oscillator_running()) << "ST without EXTOSC on an external clock";
+    EXPECT_THROW(rtc.handle("power-on", {"07", "00"}), std::invalid_argument) << "after 0 s";
 }
 
 // A clock set just before the end of a minute, hour, day, month or year, run for a second.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "../support/i2c_device_test.h"
+#include "../support/rtcc_driver_test.h"
 #include "mcp7940.h"
 #include "norvo_delay.h"
 #include "pic_32_bits_module_io.h"
@@ -25,9 +26,8 @@ constexpr std::uint8_t RTCSEC = 0x00, RTCMIN = 0x01, RTCHOUR = 0x02, RTCDATE = 0
                        RTCYEAR = 0x06, CONTROL = 0x07, ALM0SEC = 0x0A, ALM0MIN = 0x0B, ALM0HOUR = 0x0C, ALM0WKDAY = 0x0D,
                        ALM0DATE = 0x0E, ALM1WKDAY = 0x14;
 
-std::string text(const __u_int8* s) { return reinterpret_cast<const char*>(s); }
-
-class Mcp7940Driver : public ::testing::Test {
+template <sim::Mcp7940::Timebase timebase>
+class Mcp7940DriverOn : public ::testing::Test {
 protected:
     void SetUp() override {
         board.set_time_budget(chip.cycles(60.0));  // a wait that never ends fails the test
@@ -46,8 +46,12 @@ protected:
     sim::Board board{sim::part_named(TEST_PART), TEST_CRYSTAL_HZ};
     sim::Chip& chip = board.chip();
     sim::I2cBus& bus = board.i2c(2);
-    sim::Mcp7940& rtc = bus.attach<sim::Mcp7940>();
+    sim::Mcp7940& rtc = bus.attach<sim::Mcp7940>("RTC", timebase);
 };
+using Mcp7940Driver = Mcp7940DriverOn<sim::Mcp7940::Timebase::crystal>;
+// A board that clocks the chip from an external 32.768 kHz source on X1: it counts only with
+// EXTOSC set.
+using Mcp7940DriverOnAnExternalClock = Mcp7940DriverOn<sim::Mcp7940::Timebase::external_clock>;
 
 // ---- Start-up --------------------------------------------------------------------------------
 
@@ -215,6 +219,7 @@ TEST_F(Mcp7940Driver, EachIncrementReadsAndWritesItsFieldOnly) {
         {"months 12 of a leap year", RTCC_increment_months, RTCMTH, 0x12 | 0x20, 0x01},
         {"years 15", RTCC_increment_years, RTCYEAR, 0x15, 0x16},
         {"years 99", RTCC_increment_years, RTCYEAR, 0x99, 0x00},
+        {"years 00", RTCC_increment_years, RTCYEAR, 0x00, 0x01},
     };
     for (const Case& c : cases) {
         hold(RTCYEAR, 0x16);
@@ -223,6 +228,8 @@ TEST_F(Mcp7940Driver, EachIncrementReadsAndWritesItsFieldOnly) {
         EXPECT_EQ(c.increment(), 0) << c.what;
         EXPECT_EQ(bus.log(), register_read(RTC, c.reg, c.held) + register_write(RTC, c.reg, c.written))
             << c.what << ": ";
+        const std::uint8_t lpyr = c.reg == RTCMTH ? 0x20 : 0x00;  // the chip's leap-year flag
+        EXPECT_EQ(rtc.value(c.reg) & ~lpyr, c.written) << c.what << ": the chip's count";
     }
 }
 
@@ -271,9 +278,11 @@ TEST_F(Mcp7940Driver, AnAlarmSetterWithEnable0AddsItsFieldAndSwitchesAlarm0On) {
                                  register_write(RTC, c.reg, 0x21) + register_read(RTC, CONTROL, 0x80) +
                                  register_write(RTC, CONTROL, 0x90))
             << c.what << ": ";
+        expect_registers(rtc, {{ALM0WKDAY, 0x97}, {c.reg, 0x21}, {CONTROL, 0x90}}, c.what);
         bus.clear_log();
-        EXPECT_EQ(c.set(0x42, 1), 0) << c.what;
-        EXPECT_EQ(bus.log(), register_write(RTC, c.reg, 0x42)) << c.what << ", alarm_enable 1: the value alone";
+        EXPECT_EQ(c.set(0x15, 1), 0) << c.what;
+        EXPECT_EQ(bus.log(), register_write(RTC, c.reg, 0x15)) << c.what << ", alarm_enable 1: the value alone";
+        expect_registers(rtc, {{ALM0WKDAY, 0x97}, {c.reg, 0x15}, {CONTROL, 0x90}}, c.what);
     }
 }
 
@@ -315,6 +324,7 @@ TEST_F(Mcp7940Driver, TheAlarmTestClearsBothFlagsWhenAlarm0HasMatched) {
     EXPECT_EQ(RTCC_is_alarm_ON(), 1);
     EXPECT_EQ(bus.log(), register_read(RTC, ALM0WKDAY, 0x1F) + register_write(RTC, ALM0WKDAY, 0x17) +
                              register_read(RTC, ALM1WKDAY, 0x0B) + register_write(RTC, ALM1WKDAY, 0x03));
+    expect_registers(rtc, {{ALM0WKDAY, 0x17}, {ALM1WKDAY, 0x03}}, "both flags cleared, the rest kept");
     EXPECT_EQ(RTCC_is_alarm_ON(), 0);
 }
 
@@ -323,9 +333,11 @@ TEST_F(Mcp7940Driver, TheInterruptOperationsSwitchAlarm0AndKeepTheOtherControlBi
     hold(CONTROL, 0xA3);
     EXPECT_EQ(RTCC_enable_alarm_interrupt(), 0);
     EXPECT_EQ(bus.log(), register_read(RTC, CONTROL, 0xA3) + register_write(RTC, CONTROL, 0xB3));
+    EXPECT_EQ(rtc.value(CONTROL), 0xB3);
     bus.clear_log();
     EXPECT_EQ(RTCC_disable_alarm_interrupt(), 0);
     EXPECT_EQ(bus.log(), register_read(RTC, CONTROL, 0xB3) + register_write(RTC, CONTROL, 0xA3));
+    EXPECT_EQ(rtc.value(CONTROL), 0xA3);
 
     // Disabled, the alarm does not go off.
     rtc.set_clock(2015, 11, 22, 16, 20, 58);
@@ -381,17 +393,41 @@ TEST_F(Mcp7940Driver, EachKindOfFaultGivesItsStatus) {
     EXPECT_EQ(RTCC_set_hours_alarm(0x16, 0), -3);
 }
 
-// A failed read counts as 0: the increment then writes 0x01, and reports the failed read.
-TEST_F(Mcp7940Driver, AnIncrementAfterAFailedReadWrites01AndReportsTheRead) {
+// A read-modify-write whose read is refused writes nothing: the register keeps what the chip
+// held (a pending flag, EXTOSC, the square wave), and the refusal is returned.
+TEST_F(Mcp7940Driver, ARefusedReadInAnIncrementOrAlarmOperationLeavesTheRegister) {
     start();
-    rtc.set_clock(2015, 11, 22, 16, 20, 57, false);
-    for (auto [increment, reg] : {std::pair{&RTCC_increment_days, RTCDATE}, std::pair{&RTCC_increment_hours, RTCHOUR}}) {
-        bus.nack_byte(0);  // the read frame's control byte
-        bus.clear_log();
-        EXPECT_EQ(increment(), -3);
-        EXPECT_EQ(bus.log(), (sim::I2cLog{sim::i2c::start, sim::i2c::write(RTC, sim::i2c::nack), sim::i2c::stop}) + register_write(RTC, reg, 0x01));
-        EXPECT_EQ(rtc.value(reg), 0x01);
+    rtc.set_clock(2015, 11, 22, 16, 20, 10);  // no carry into the fields below during the test
+    expect_a_refused_read_writes_nothing(bus, rtc, {
+        {"minutes", RTCC_increment_minutes, RTCMIN, 0x20},
+        {"hours", RTCC_increment_hours, RTCHOUR, 0x16},
+        {"days", RTCC_increment_days, RTCDATE, 0x22},
+        {"months", RTCC_increment_months, RTCMTH, 0x11},
+        {"years", RTCC_increment_years, RTCYEAR, 0x15},
+        {"hours alarm: the match condition with a pending flag", [] { return RTCC_set_hours_alarm(0x16, 0); }, ALM0WKDAY, 0x9F},
+        {"alarm on: CONTROL", RTCC_enable_alarm_interrupt, CONTROL, 0xC3},
+        {"alarm off: CONTROL", RTCC_disable_alarm_interrupt, CONTROL, 0xD3},
+    });
+}
+
+// On a board clocked from an external source, a refused read in an alarm operation used to write
+// CONTROL as 0x10 or 0x00, clearing EXTOSC: the clock stopped. Now it counts on, and the next
+// call does what the refused one did not.
+TEST_F(Mcp7940DriverOnAnExternalClock, ARefusedReadInAnAlarmOperationKeepsTheClockCounting) {
+    start();
+    hold(CONTROL, 0xCB);  // OUT, SQWEN, EXTOSC, 32.768 kHz square wave
+    rtc.set_clock(2015, 11, 22, 16, 20, 10);
+    ASSERT_TRUE(rtc.oscillator_running());
+    for (auto operation : {RTCC_enable_alarm_interrupt, RTCC_disable_alarm_interrupt}) {
+        bus.nack_byte(0);
+        EXPECT_EQ(operation(), -3);
     }
+    delay_ms(2000);
+    EXPECT_EQ(text(RTCC_get_time_seconds()), "16:20.12") << "the clock counted on";
+    EXPECT_EQ(rtc.value(CONTROL), 0xCB);
+    EXPECT_EQ(RTCC_enable_alarm_interrupt(), 0);
+    EXPECT_EQ(rtc.value(CONTROL), 0xDB);
+    EXPECT_TRUE(rtc.oscillator_running());
 }
 
 // ---- Figures -----------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The PCF8563 model on its own, talked to straight on the bus: its register map and unused bits,
-// VL, STOP, the calendar with its weekday and century bit, and the alarm's fields and flag.
+// VL, the crystal's start-up, STOP, the calendar with its weekday and century bit, the alarm's
+// fields and flag, and the state a script gives it at power-up.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +29,44 @@ TEST_F(Pcf8563Model, PowersUpRunningWithVlSetAndItsResetValues) {
     EXPECT_EQ(master.read(SECONDS), 0x82) << "VL stays until it is written 0";
     master.write(SECONDS, 0x30);
     EXPECT_EQ(master.read(SECONDS), 0x30);
+}
+
+TEST_F(Pcf8563Model, TheOscillatorStartsAfterItsStartUpTime) {
+    expect_the_oscillator_to_start_after(1.4, "the default start-up, 0.4 s");
+}
+
+// STOP set during the start-up holds the count once the crystal runs; cleared, the count resumes
+// a full second later.
+TEST_F(Pcf8563Model, StopSetWhileTheCrystalStartsHoldsTheCount) {
+    master.write(CONTROL_1, STOP);
+    run(3);
+    EXPECT_EQ(rtc.calendar(), "00-01-01 00:00:00");
+    master.write(CONTROL_1, 0x00);
+    run(1.05);
+    EXPECT_EQ(rtc.calendar(), "00-01-01 00:00:01");
+}
+
+// What the chip kept on its battery: any register, at 0 s; and a crystal that kept running.
+TEST_F(Pcf8563Model, TakesItsPowerUpStateFromTheScript) {
+    expect_power_up_actions_refused({
+        {"no such register", "power-on", {"10", "00"}},
+        {"no value", "power-on", {"01"}},
+        {"not hexadecimal", "power-on", {"01", "xx"}},
+        {"no time", "oscillator-start", {}},
+    });
+    for (const char* line : {"0s RTC oscillator-start 0s", "0s RTC power-on 01 0A", "0s RTC power-on 02 30",
+                             "0s RTC power-on 03 21", "0s RTC power-on 04 16", "0s RTC power-on 09 21"})
+        board.script(line);
+    run(1.05);
+    device_test::expect_registers(master, {{CONTROL_2, AF | AIE}, {SECONDS, 0x31}, {MINUTES, 0xA1}, {HOURS, 0xD6},
+                                           {MINUTE_ALARM, 0x21}});
+    EXPECT_TRUE(rtc.running()) << "counting from power-up";
+    expect_power_up_actions_refused({{"after 0 s", "power-on", {"01", "00"}}, {"after 0 s", "oscillator-start", {"0s"}}});
+}
+
+TEST_F(Pcf8563Model, TakesTheOscillatorsStartUpTimeFromTheScript) {
+    board.script("0s RTC oscillator-start 700ms");
+    expect_the_oscillator_to_start_after(1.7, "0.7 s");
 }
 
 TEST_F(Pcf8563Model, StopFreezesTheCountAndRestartsItsSecond) {

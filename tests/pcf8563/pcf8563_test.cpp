@@ -25,6 +25,10 @@ TEST_F(Pcf8563Driver, InitialiseWaitsHalfASecondAndLeavesTheClockAlone) {
     expect_initialise_waits_and_leaves_the_clock(0.5);
 }
 
+TEST_F(Pcf8563Driver, AtFirstPowerTheWaitOutlastsTheCrystalsStartUp) {
+    expect_a_clock_set_after_initialise_counts_from_the_start();
+}
+
 TEST_F(Pcf8563Driver, EachSetterWritesItsRegisterOnceUnchanged) {
     start();
     expect_setters(RTC, {
@@ -122,6 +126,19 @@ TEST_F(Pcf8563Driver, WithNoChipAnsweringSettersFailGettersGive0AndTextsShowZero
     EXPECT_EQ(RTCC_set_day_of_the_week(0x03), -3);
     EXPECT_EQ(RTCC_set_day_of_the_week_alarm(0x03, 0), -3);
     EXPECT_EQ(RTCC_get_day_of_the_week(), 0x00);
+}
+
+// After a refused read an increment writes nothing (the field counted on from 0 would be 01).
+TEST_F(Pcf8563Driver, ARefusedReadInAnIncrementLeavesTheField) {
+    start();
+    rtc.set_clock(2015, 11, 22, 16, 20, 10);  // no carry into the fields below during the test
+    expect_a_refused_read_writes_nothing(bus, rtc, {
+        {"minutes", RTCC_increment_minutes, MINUTES, 0x20},
+        {"hours", RTCC_increment_hours, HOURS, 0x16},
+        {"days", RTCC_increment_days, DAYS, 0x22},
+        {"months, with the century bit", RTCC_increment_months, MONTHS, 0x91},
+        {"years", RTCC_increment_years, YEARS, 0x15},
+    });
 }
 
 // An increment reads the field through its mask and writes the next count unchanged: the

@@ -38,6 +38,34 @@ struct AlarmSetterCase {
     std::uint8_t reg, written;
 };
 
+// An operation that begins with a register read (an increment, a read-modify-write), the
+// register, and what the chip holds there before the read is refused.
+struct RefusedReadCase {
+    const char* what;
+    __s_int8 (*operation)();
+    std::uint8_t reg, held;
+};
+
+// Each register as the model holds it, without a bus read.
+template <class Model>
+void expect_registers(const Model& rtc, std::initializer_list<RegisterValue> expected, const char* what = "") {
+    for (const RegisterValue& r : expected)
+        EXPECT_EQ(rtc.value(r.reg), r.value) << what << ": register 0x" << std::hex << int(r.reg);
+}
+
+// Each operation with its first read refused returns the refusal and writes nothing: the
+// model's register holds what it held.
+template <class Model>
+void expect_a_refused_read_writes_nothing(sim::I2cBus& bus, Model& rtc, std::initializer_list<RefusedReadCase> cases) {
+    for (const RefusedReadCase& c : cases) {
+        rtc.at(c.reg).hw_write(c.held);
+        bus.clear_faults();
+        bus.nack_byte(0);  // the read frame's control byte
+        EXPECT_EQ(c.operation(), -3) << c.what;
+        EXPECT_EQ(rtc.value(c.reg), c.held) << c.what << ": the register as the chip held it";
+    }
+}
+
 template <class Model>
 class RtccDriverTest : public ::testing::Test {
 protected:
@@ -87,6 +115,16 @@ protected:
         EXPECT_LT(took, seconds + 0.01);
         delay_ms(static_cast<__u_int16>(1100 - 1000 * seconds));
         EXPECT_EQ(rtc.calendar(), "15-11-22 16:20:58") << "the clock ran on";
+    }
+
+    // From first power, the crystal starts while the driver's start waits: a clock set after it
+    // counts its first second within 1 s (set before the crystal runs, it would stand until
+    // then).
+    void expect_a_clock_set_after_initialise_counts_from_the_start() {
+        RTCC_initialize(100);
+        set_example_clock(0x55);
+        delay_ms(1020);
+        EXPECT_EQ(text(RTCC_get_time_seconds()), "16:20.56") << "the clock counted its first second";
     }
 
     // With the chip at `address` absent, every operation that all drivers have fails or reads 0.

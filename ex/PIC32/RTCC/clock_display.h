@@ -30,8 +30,12 @@ static inline void clock_display_show(void) {
 // For ever: the date and time, then, in the alarm examples, the alarm test, and 100 ms of rest
 // (a pass takes about 0.23 s with the display's writing). Once the chip reports the alarm, port
 // B's latch is written 0x00FF, which stays: the chip's flag is cleared as it is read, so later
-// passes see no alarm.
+// passes see no alarm. The alarm examples first clear a flag the chip came up with (one kept on
+// its battery from an earlier alarm, or left undefined at power-up), which would otherwise show
+// as an alarm at the first pass; the alarm is set by then, so only its own match raises the
+// flag again.
 [[noreturn]] static inline void clock_display_run(__u_int8 with_alarm_output) {
+    if (with_alarm_output) (void)RTCC_is_alarm_ON();
     for (;;) {
         clock_display_show();
         if (with_alarm_output && RTCC_is_alarm_ON()) IO_write_port(2, 0xFF);

@@ -1,5 +1,6 @@
 // The real-time clock examples on their boards: the instant they set and its count on the
-// display, the alarm output at the alarm's second, a missing chip, and the pace of a pass.
+// display, the alarm output at the alarm's second whatever state the chip came up in, a missing
+// chip, and the pace of a pass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,89 +75,89 @@ TEST(ClockDemos, WithoutTheChipShowZeros) {
     }
 }
 
-// The DS1337 powers up with its alarm registers and flags undefined; these are the contents that
-// suit ds1337_alarm_demo: no flag set, and the day alarm, which the program leaves as it is, masked.
-const std::vector<std::string> DS1337_KIND_POWER_ON = {"0s RTC power-on 0F 00", "0s RTC power-on 0A 80"};
+// The state a clock chip comes up in: what its data sheet leaves undefined, what it kept on its
+// battery from an earlier program, a crystal slow to start.
+struct PowerUp {
+    const char* what;
+    std::vector<std::string> script;
+};
+struct AlarmExample {
+    const char* image;
+    std::vector<const char*> leds;
+    const char *second_before, *alarm;  // the times shown just before the alarm and at it
+    std::vector<PowerUp> power_ups;
+};
+const AlarmExample alarm_examples[] = {
+    {"mcp7940_alarm_demo", {"ALARM"}, "16:20.59", "16:21.00", {
+        {"first power: reset values, the oscillator stopped", {}},
+        {"kept on the battery: running, alarm 0 on at minute 21 with its flag set",
+         {"0s RTC power-on 00 80", "0s RTC power-on 07 90", "0s RTC power-on 0B 21", "0s RTC power-on 0D 18"}},
+        {"both alarms' flags set, alarm 1 and the square wave on",
+         {"0s RTC power-on 00 80", "0s RTC power-on 07 E3", "0s RTC power-on 0D 08", "0s RTC power-on 14 18"}},
+        {"the flag set with ALMPOL and a weekday, the clock stopped", {"0s RTC power-on 0D 8F"}},
+        // The alarm goes off again while the program waits for the crystal and sets the clock.
+        {"running at 16:21:10 with alarm 0 on at minute 21",
+         {"0s RTC power-on 00 90", "0s RTC power-on 01 21", "0s RTC power-on 02 16", "0s RTC power-on 07 90",
+          "0s RTC power-on 0B 21", "0s RTC power-on 0D 10"}},
+    }},
+    {"pcf8563_alarm_demo", {"RB0", "RB1", "RB4", "RB5"}, "16:20.59", "16:21.00", {
+        {"first power: reset values, every alarm off, the crystal starting", {}},
+        {"kept on the battery: running with the alarm flag set", {"0s RTC oscillator-start 0s", "0s RTC power-on 01 08"}},
+        {"the alarm and timer flags and interrupts set", {"0s RTC oscillator-start 0s", "0s RTC power-on 01 1F"}},
+        {"kept on the battery just after its alarm: 16:21:30, the alarm at 16:21 on, AF set",
+         {"0s RTC oscillator-start 0s", "0s RTC power-on 01 08", "0s RTC power-on 02 30", "0s RTC power-on 03 21",
+          "0s RTC power-on 04 16", "0s RTC power-on 09 21", "0s RTC power-on 0A 16"}},
+        {"a crystal slow to start (0.45 s)", {"0s RTC oscillator-start 450ms"}},
+    }},
+    {"ds1337_alarm_demo", {"ALARM"}, "16:21.00", "16:21.01", {
+        {"the model's power-on: both flags set, every alarm register 0", {}},
+        {"A1F set, the day alarm masked", {"0s RTC power-on 0A 80"}},
+        {"no flag, the day alarm 0", {"0s RTC power-on 0F 00"}},
+        {"no flag, the day alarm on another date", {"0s RTC power-on 0F 00", "0s RTC power-on 0A 23"}},
+        {"the day alarm on a day of the week", {"0s RTC power-on 0A 45"}},
+        // Alarm 1 goes off every second until the program writes its registers.
+        {"every alarm register FF, no flag",
+         {"0s RTC power-on 0F 00", "0s RTC power-on 07 FF", "0s RTC power-on 08 FF", "0s RTC power-on 09 FF",
+          "0s RTC power-on 0A FF"}},
+        {"a crystal slow to start (0.45 s)", {"0s RTC oscillator-start 450ms"}},
+    }},
+};
 
-// The alarm output goes high within a pass (about 0.23 s) of the alarm's second and stays high;
-// the chip's flag has been cleared by the program. Just before, the display shows the second
-// before the alarm. Writing the whole latch also drives the LCD's lines, which the LCD driver
-// sets again at its next byte: the display goes on counting.
-TEST(AlarmDemos, RaiseTheirOutputAtTheAlarmAndKeepIt) {
-    const struct {
-        const char* image;
-        std::vector<const char*> leds;
-        const char *second_before, *after;
-        std::vector<std::string> script;
-    } cases[] = {
-        {"mcp7940_alarm_demo", {"ALARM"}, "16:20.59", "16:21.05", {}},
-        {"pcf8563_alarm_demo", {"RB0", "RB1", "RB4", "RB5"}, "16:20.59", "16:21.04", {}},
-        // A DS1337 that came up with no alarm flag set and its day alarm masked.
-        {"ds1337_alarm_demo", {"ALARM"}, "16:21.00", "16:21.04", DS1337_KIND_POWER_ON},
-    };
-    for (const auto& c : cases) {
-        const Shown shown = run(c.image, 10.0, c.script);
-        EXPECT_EQ(shown.lcd.line(1), date_row) << c.image;
-        EXPECT_EQ(shown.lcd.line(2), time_row(c.after)) << c.image;
-        const std::vector<sim::LedChange> first = shown.run.led(c.leds[0]);
-        ASSERT_EQ(first.size(), 2u) << c.image << ": off from the start, then on once\n" << shown.run.text;
-        EXPECT_FALSE(first[0].lit);
-        EXPECT_TRUE(first[1].lit);
-        for (const char* led : c.leds) {
-            const std::vector<sim::LedChange> trace = shown.run.led(led);
-            ASSERT_EQ(trace.size(), 2u) << c.image << " " << led;
-            EXPECT_EQ(trace[1].at, first[1].at) << c.image << " " << led << ": one latch write";
-        }
-        const auto rtc = shown.run.lines("rtc", "RTC");
-        ASSERT_EQ(rtc.size(), 1u);
-        const auto flag = std::find(rtc[0].begin(), rtc[0].end(), "flag");  // the alarm's (alarm 0, alarm 1)
-        ASSERT_NE(flag, rtc[0].end());
-        EXPECT_EQ(*(flag + 1), "0") << c.image << ": the flag was cleared\n" << shown.run.text;
-
-        const Shown before = run(c.image, first[1].seconds - 0.3, c.script);
-        EXPECT_EQ(before.lcd.line(2), time_row(c.second_before)) << c.image;
-        EXPECT_FALSE(before.run.led(c.leds[0]).back().lit) << c.image;
+// Whatever state the chip came up in, the alarm output stays low until the alarm's second and
+// goes high within a pass (about 0.23 s) of it, once, and stays high; the chip's flag has been
+// cleared by the program. Just before, the display shows the second before the alarm. Writing
+// the whole latch also drives the LCD's lines, which the LCD driver sets again at its next byte:
+// the display goes on counting.
+void expect_the_alarm_at_its_time(const AlarmExample& e, const PowerUp& p) {
+    SCOPED_TRACE(std::string(e.image) + ", " + p.what);
+    const Shown shown = run(e.image, 10.0, p.script);
+    EXPECT_EQ(shown.lcd.line(1), date_row);
+    EXPECT_GT(shown.lcd.line(2), time_row(e.alarm)) << "counting on after the alarm";
+    const std::vector<sim::LedChange> first = shown.run.led(e.leds[0]);
+    ASSERT_EQ(first.size(), 2u) << "off from the start, then on once\n" << shown.run.text;
+    EXPECT_FALSE(first[0].lit);
+    EXPECT_TRUE(first[1].lit);
+    for (const char* led : e.leds) {
+        const std::vector<sim::LedChange> trace = shown.run.led(led);
+        ASSERT_EQ(trace.size(), 2u) << led;
+        EXPECT_EQ(trace[1].at, first[1].at) << led << ": one latch write";
     }
+    const auto rtc = shown.run.lines("rtc", "RTC");
+    ASSERT_EQ(rtc.size(), 1u);
+    const auto flag = std::find(rtc[0].begin(), rtc[0].end(), "flag");  // the alarm's (alarm 0, alarm 1)
+    ASSERT_NE(flag, rtc[0].end());
+    EXPECT_EQ(*(flag + 1), "0") << "the flag was cleared\n" << shown.run.text;
+
+    const Shown before = run(e.image, first[1].seconds - 0.3, p.script);
+    EXPECT_EQ(before.lcd.line(2), time_row(e.second_before));
+    EXPECT_FALSE(before.run.led(e.leds[0]).back().lit);
+    EXPECT_EQ(run(e.image, first[1].seconds + 0.01, p.script).lcd.line(2), time_row(e.alarm))
+        << "raised at the alarm's second";
 }
 
-// What ds1337_alarm_demo shows with the power-on contents it leaves alone. A flag still set at
-// power-up is taken for the alarm at the first pass, at 16:20.55, five seconds early, and the
-// output then stays high. A day alarm that is not masked (the board's chip comes up with 0, a date
-// that never comes) makes the alarm at 16:21:01 never go off: with no stale flag the output then
-// never goes high.
-TEST(AlarmDemos, Ds1337ShowsAStaleAlarmFlagAtPowerUpAsAnAlarmAtItsFirstPass) {
-    const struct {
-        const char* what;
-        std::vector<std::string> script;
-        double raised_by;  // 0: never
-        const char* shown_when_raised;
-    } cases[] = {
-        {"the board's chip: both flags set, alarm registers 0", {}, 1.0, "16:20.55"},
-        {"A1F set, day alarm masked", {"0s RTC power-on 0A 80"}, 1.0, "16:20.55"},
-        {"no flag, day alarm 0", {"0s RTC power-on 0F 00"}, 0, ""},
-        {"no flag, day alarm masked", DS1337_KIND_POWER_ON, 7.0, "16:21.01"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Shown shown = run("ds1337_alarm_demo", 10.0, c.script);
-        const std::vector<sim::LedChange> alarm = shown.run.led("ALARM");
-        ASSERT_FALSE(alarm.empty());
-        EXPECT_FALSE(alarm[0].lit);
-        if (c.raised_by == 0) {
-            EXPECT_EQ(alarm.size(), 1u) << "the output never goes high";
-            continue;
-        }
-        ASSERT_EQ(alarm.size(), 2u) << "raised once, and kept";
-        EXPECT_LT(alarm[1].seconds, c.raised_by);
-        EXPECT_EQ(run("ds1337_alarm_demo", alarm[1].seconds + 0.01, c.script).lcd.line(2), time_row(c.shown_when_raised));
-        // The program clears A1F whenever it sees it, also after a real match at 16:21:01, which
-        // therefore shows nothing more once the output is high.
-        const auto rtc = shown.run.lines("rtc", "RTC");
-        ASSERT_EQ(rtc.size(), 1u);
-        const auto flag = std::find(rtc[0].begin(), rtc[0].end(), "flag");
-        ASSERT_NE(flag, rtc[0].end());
-        EXPECT_EQ(*(flag + 1), "0") << shown.run.text;
-    }
+TEST(AlarmDemos, RaiseTheirOutputAtTheAlarmWhateverStateTheChipCameUpIn) {
+    for (const AlarmExample& e : alarm_examples)
+        for (const PowerUp& p : e.power_ups) expect_the_alarm_at_its_time(e, p);
 }
 
 // A pass: 30 characters and two positioning commands (4 ms each), 100 ms of delay and the bus

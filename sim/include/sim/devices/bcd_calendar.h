@@ -1,10 +1,12 @@
 // What the real-time clock models share: BCD digits, the calendar of 2000-2099 (real month
 // lengths, every fourth year a leap year, 2000 included), one step of a BCD counter held in
-// some bits of a register, and the one-second beat of a clock chip in virtual time.
+// some bits of a register, the one-second beat of a clock chip in virtual time, its crystal
+// oscillator's start-up, and the script actions that give a clock's state at power-up.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "sim/chip.h"
 #include "sim/registers.h"
@@ -62,5 +64,55 @@ private:
     Scheduler::Id pending_ = 0;
     bool running_ = false;
 };
+
+// A clock chip's crystal oscillator: switched on, it runs once its start-up time has passed, and
+// `started` is called then. Nothing counts while it starts.
+class CrystalOscillator {
+public:
+    CrystalOscillator(Chip& chip, double start_time, std::function<void()> started)
+        : chip_(chip), start_time_(start_time), started_(std::move(started)) {}
+    ~CrystalOscillator() { chip_.clock().cancel(pending_); }
+    CrystalOscillator(const CrystalOscillator&) = delete;
+    CrystalOscillator& operator=(const CrystalOscillator&) = delete;
+
+    // Starting from now; nothing changes if it is starting or running already.
+    void switch_on();
+    // Running from now without a start-up, as in a chip that kept running on its battery.
+    void run_now();
+    void switch_off();
+    // A start-up under way then ends this long after it began (at once if that has passed).
+    void set_start_time(double seconds);
+
+    bool running() const { return state_ == State::running; }
+    bool stopped() const { return state_ == State::stopped; }
+    const char* state() const;  // "stopped", "starting" or "running"
+
+private:
+    enum class State { stopped, starting, running };
+    void schedule_start();
+
+    Chip& chip_;
+    double start_time_;
+    std::function<void()> started_;
+    State state_ = State::stopped;
+    Cycles began_ = 0;
+    Scheduler::Id pending_ = 0;
+};
+
+// The script actions that set a clock's state at power-up, both at 0 s only:
+//   power-on <register> <value>   the register holds the value (two hexadecimal bytes), for a
+//                                 register `takes` accepts; `set` stores it
+//   oscillator-start <time>       the crystal's start-up time after power (0s: running at once)
+// With `oscillator` null the clock has no start-up action. False for any other action; an
+// action that is the clock's but malformed, late or for another register throws, naming the
+// clock and `registers`, the registers it takes.
+struct PowerUpActions {
+    const char* registers;
+    std::function<bool(std::uint8_t reg)> takes;
+    std::function<void(std::uint8_t reg, std::uint8_t value)> set;
+    CrystalOscillator* oscillator = nullptr;
+};
+bool power_up_action(const Chip& chip, const std::string& clock, const PowerUpActions& actions,
+                     const std::string& action, const std::vector<std::string>& args);
 
 }  // namespace sim
