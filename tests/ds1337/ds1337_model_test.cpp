@@ -18,7 +18,7 @@ constexpr std::uint8_t EOSC = 0x80, OSF = 0x80, A2F = 0x02, A1F = 0x01;
 
 using Ds1337Model = device_test::ClockModelTest<sim::Ds1337>;
 
-TEST_F(Ds1337Model, PowersUpRunningWithOsfSetAndItsResetValues) {
+TEST_F(Ds1337Model, PowersUpWithOsfSetAndItsResetValues) {
     // Alarm registers and flags, undefined at power-on: every alarm register 0, both flags set.
     device_test::expect_registers(master, {{SECONDS, 0x00}, {MINUTES, 0x00}, {HOURS, 0x00}, {DAY, 0x01},
                                       {DATE, 0x01}, {MONTH, 0x01}, {YEAR, 0x00}, {A1_SECONDS, 0x00}, {A1_DAY, 0x00},

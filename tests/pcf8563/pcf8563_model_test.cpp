@@ -19,7 +19,7 @@ constexpr std::uint8_t STOP = 0x20, AF = 0x08, TF = 0x04, AIE = 0x02;
 using Pcf8563Model = device_test::ClockModelTest<sim::Pcf8563>;
 
 // The unused bits of the time and alarm registers read as 1; VL is set, the alarms all off.
-TEST_F(Pcf8563Model, PowersUpRunningWithVlSetAndItsResetValues) {
+TEST_F(Pcf8563Model, PowersUpWithVlSetAndItsResetValues) {
     device_test::expect_registers(master, {{CONTROL_1, 0x08}, {CONTROL_2, 0x00}, {SECONDS, 0x80}, {MINUTES, 0x80},
                                       {HOURS, 0xC0}, {DAYS, 0xC1}, {WEEKDAYS, 0xF8}, {MONTHS, 0x61}, {YEARS, 0x00},
                                       {MINUTE_ALARM, 0x80}, {HOUR_ALARM, 0xC0}, {DAY_ALARM, 0xC0},
