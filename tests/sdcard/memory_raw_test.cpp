@@ -295,6 +295,13 @@ TEST(DiskLayerResponseDelay, ReadsTheResponseWithinTenBytesAndSkipsOneByteAfterC
         EXPECT_EQ(got, data);
         DWORD count = 0;
         EXPECT_EQ(disk_ioctl(0, GET_SECTOR_COUNT, &count), RES_OK);
+        // The stuff byte after CMD12 reads 0x7F, an R1 with its top bit clear: the link must
+        // read past it to the card's real answer.
+        ASSERT_EQ(send_cmd(18, 7 * 512), 0x00);
+        BYTE block[512];
+        ASSERT_EQ(rcvr_datablock(block, sizeof block), 1);
+        EXPECT_EQ(send_cmd(12, 0), 0x00) << "CMD12's R1";
+        memory_CS_disabled();
     }
 }
 
