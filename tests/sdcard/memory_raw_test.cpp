@@ -466,6 +466,21 @@ TEST(DiskLayerCapacity, CountsTheSectorsOfACardAbove32GB) {
     EXPECT_EQ(count, sectors);
 }
 
+TEST(DiskLayerCapacity, TellsTheEraseBlockOfAVersion1CardWithBlocksOf1KiB) {
+    // A 2 GiB SD version 1 card: READ_BL_LEN and WRITE_BL_LEN 10, an erase sector of 32 write
+    // blocks of 1 KiB.
+    const std::uint64_t sectors = std::uint64_t{1} << 22;
+    ImageFile image(sectors);
+    SdBoard board;
+    board.attach(Type::sd1, image.path());
+    ASSERT_EQ(disk_initialize(0), 0);
+    DWORD count = 0, block = 0;
+    EXPECT_EQ(disk_ioctl(0, GET_SECTOR_COUNT, &count), RES_OK);
+    EXPECT_EQ(count, sectors);
+    EXPECT_EQ(disk_ioctl(0, GET_BLOCK_SIZE, &block), RES_OK);
+    EXPECT_EQ(block, 64u);
+}
+
 TEST_F(DiskLayer, CardDetectCountsOnlyAContactThatHolds10ms) {
     // Card in: 1 after 10 ms; no card: 0 at once; a contact that opens within 10 ms: 0.
     double began = now();
