@@ -139,10 +139,12 @@ void SdCard::build_registers() {
     } else {
         // Capacity = (C_SIZE + 1) x 2^(C_SIZE_MULT + 2) blocks of 2^READ_BL_LEN bytes.
         bool found = false;
+        unsigned bl_len = 9;
         for (unsigned read_bl_len = 9; read_bl_len <= 11 && !found; ++read_bl_len)
             for (unsigned mult = 0; mult <= 7 && !found; ++mult) {
                 const unsigned shift = mult + 2 + read_bl_len - 9;
                 if (sectors_ % (1u << shift) || (sectors_ >> shift) > 4096) continue;
+                bl_len = read_bl_len;
                 put_bits(csd_, 83, 80, read_bl_len);
                 put_bits(csd_, 73, 62, (sectors_ >> shift) - 1);  // C_SIZE
                 put_bits(csd_, 49, 47, mult);                      // C_SIZE_MULT
@@ -167,7 +169,9 @@ void SdCard::build_registers() {
             put_bits(csd_, 38, 32, 0x7F);              // WP_GRP_SIZE
         }
         put_bits(csd_, 28, 26, 2);  // R2W_FACTOR
-        put_bits(csd_, 25, 22, 9);  // WRITE_BL_LEN: 512
+        // WRITE_BL_LEN: an SD card's equals its READ_BL_LEN; an MMC writes blocks of 512 bytes.
+        write_bl_len_ = type_ == Type::mmc ? 9 : bl_len;
+        put_bits(csd_, 25, 22, write_bl_len_);
     }
     seal(csd_);
 
@@ -199,7 +203,7 @@ std::uint32_t SdCard::ocr() const {
 std::uint32_t SdCard::erase_block_sectors() const {
     switch (type_) {
         case Type::mmc: return (MMC_ERASE_GRP_SIZE + 1) * (MMC_ERASE_GRP_MULT + 1);
-        case Type::sd1: return SD1_SECTOR_SIZE + 1;
+        case Type::sd1: return (SD1_SECTOR_SIZE + 1) << (write_bl_len_ - 9);  // in write blocks
         default: return 16u << AU_SIZE_CODE;  // AU of 16 KiB << (AU_SIZE - 1)
     }
 }
@@ -306,9 +310,7 @@ void SdCard::clocked_while_deselected(std::uint8_t mosi, const SpiClock&) {
 }
 
 std::uint8_t SdCard::exchange(std::uint8_t mosi, const SpiClock& clock) {
-    const int mode = clock.mode();
-    if (mode == 1 || mode == 2)
-        board_.chip().fault(name() + ": clocked in SPI mode " + std::to_string(mode) + "; a card takes mode 0 or 3");
+    ++bytes_;
     if (pull_in_busy_ && out_.empty()) pull();
     if (!inserted_ || faults_.mute) return undriven();
     if (state_ != State::ready && clock.hz > MAX_CLOCK_BEFORE_READY) ++fast_clock_bytes_;
@@ -373,7 +375,7 @@ void SdCard::take(std::uint8_t mosi, const SpiClock& clock) {
         return;
     }
     if (board_.chip().now() < busy_until_) return;  // a busy card takes nothing in
-    if (writing_ != Writing::none) {
+    if (writing_ != Writing::none && bytes_ > write_token_after_) {
         const bool start = mosi == (writing_ == Writing::single ? TOKEN_BLOCK : TOKEN_MULTI_BLOCK);
         if (start) {
             start_block();
@@ -483,10 +485,14 @@ std::optional<std::uint8_t> SdCard::answer(std::uint8_t index, bool app, std::ui
         reset_transfer();
         state_ = State::idle;
         start_up_began_.reset();
+        if_cond_ = false;
         return r1(0);
     }
     if (state_ == State::idle && !allowed_while_idle(index, app)) return r1(R1_ILLEGAL_COMMAND);
-    // The start-up commands answer idle until the card has been busy starting for its time.
+    // The start-up commands answer idle until the card has been busy starting for its time. A
+    // high-capacity card takes a host for one that knows it only after CMD8 and with HCS set:
+    // otherwise it stays idle for ever.
+    const bool takes_host = type_ != Type::sdhc || (if_cond_ && (arg & ACMD41_HCS));
     auto start_up = [&](bool accepted) {
         if (state_ == State::idle && accepted) {
             if (!start_up_began_) start_up_began_ = now;
@@ -499,7 +505,7 @@ std::optional<std::uint8_t> SdCard::answer(std::uint8_t index, bool app, std::ui
     if (app) {
         switch (index) {
             case 41:  // SD_SEND_OP_COND; a high-capacity card starts only for a host that takes it
-                return start_up(type_ != Type::sdhc || (arg & ACMD41_HCS));
+                return start_up(takes_host);
             case 13: {  // SD_STATUS: R2, then a 64-byte block
                 const std::uint8_t value = r1_state();
                 respond({value, 0x00, 0xFF});
@@ -515,7 +521,7 @@ std::optional<std::uint8_t> SdCard::answer(std::uint8_t index, bool app, std::ui
 
     switch (index) {
         case 1:  // SEND_OP_COND: the MMC's start-up; SD cards take it in SPI mode as well (with HCS as in ACMD41)
-            return start_up(!sd || type_ != Type::sdhc || (arg & ACMD41_HCS));
+            return start_up(!sd || takes_host);
         case 8: {  // SEND_IF_COND: SD version 2 only; its CRC is always checked
             if (!(type_ == Type::sd2 || type_ == Type::sdhc)) return r1(R1_ILLEGAL_COMMAND);
             if (!valid_crc) return r1(R1_CRC_ERROR);
@@ -524,6 +530,7 @@ std::optional<std::uint8_t> SdCard::answer(std::uint8_t index, bool app, std::ui
             const std::uint8_t voltage = ((arg >> 8) & 0x0F) == 1 ? 0x01 : 0x00;
             std::array<std::uint8_t, 4> r7 = {0x00, 0x00, voltage, static_cast<std::uint8_t>(arg)};
             if (faults_.r7) r7 = *faults_.r7;
+            if_cond_ = voltage != 0;
             const std::uint8_t value = r1_state();
             respond({value, r7[0], r7[1], r7[2], r7[3]});
             return value;
@@ -561,11 +568,14 @@ std::optional<std::uint8_t> SdCard::answer(std::uint8_t index, bool app, std::ui
                 next_read_block_ = *block;
                 read_ = PendingRead{now + board_.chip().cycles(timing_.read_latency), {}};
                 streaming_ = index == 18;
-            } else {
-                write_block_ = *block;
-                writing_ = index == 24 ? Writing::single : Writing::multiple;
+                return r1(0);
             }
-            return r1(0);
+            write_block_ = *block;
+            writing_ = index == 24 ? Writing::single : Writing::multiple;
+            const std::uint8_t value = r1(0);
+            // A data token needs at least one byte between the R1 and itself (NWR).
+            write_token_after_ = bytes_ + out_.size() + 1;
+            return value;
         }
         case 55:  // APP_CMD: the next command is an application command
             if (!sd) return r1(R1_ILLEGAL_COMMAND);

@@ -23,11 +23,19 @@ bool leaves_idle(SckEdge edge, const SpiClock& clock) { return (edge == SckEdge:
 
 }  // namespace
 
-// The chip's module with CKE = 0 changes its output on the edges that leave the idle level and
-// shows the first bit only at the first of them: a chip sampling there takes each bit one late.
+// The chip's module changes its output on the edges that leave the idle level with CKE = 0, on
+// those that return to it with CKE = 1. A chip sampling on the very edge where the line changes
+// meets a hold-time race, which either bit may win; the model takes the bit that is wrong:
+// - CKE = 0: the module shows a byte's first bit only at its first edge, so the old bit is the
+//   one before, and each bit arrives one late (the first is the last bit of the byte before);
+// - CKE = 1: the first bit is out before the first edge and the old bit would be right, so the
+//   chip takes the new one, and each bit arrives one early (the last bit stays on the line and
+//   is taken twice).
 std::uint8_t sampled_input(std::uint8_t mosi, bool line_before, const SpiClock& clock, SckEdge samples) {
-    if (clock.cke || !leaves_idle(samples, clock)) return mosi;
-    return static_cast<std::uint8_t>((line_before ? 0x80 : 0x00) | mosi >> 1);
+    const bool changes_on_leaving_edges = !clock.cke;
+    if (leaves_idle(samples, clock) != changes_on_leaving_edges) return mosi;
+    if (!clock.cke) return static_cast<std::uint8_t>((line_before ? 0x80 : 0x00) | mosi >> 1);
+    return static_cast<std::uint8_t>(mosi << 1 | (mosi & 1u));
 }
 
 // The module samples in the middle of its data time (SMP = 0: on the edges that leave the idle
@@ -119,7 +127,7 @@ std::uint8_t SpiBus::end_byte(std::uint8_t mosi, const SpiClock& clock, std::uin
 
 // The module as slave samples in the middle of its data time: on the edges that leave the idle
 // level of its own CKP with CKE = 1, on the others with CKE = 0. The peer master is a chip of
-// the same kind, so its CKE = 0 shows each byte's first bit only at the first edge.
+// the same kind, whose output changes on the edges its own CKE gives.
 std::uint8_t SpiBus::clock_in(std::uint8_t mosi, const SpiClock& clock, std::function<void(std::uint8_t)> done) {
     const SpiClock own = chip_model_->clock();
     const SckEdge samples = (own.cke ? !own.ckp : own.ckp) ? SckEdge::rising : SckEdge::falling;

@@ -56,12 +56,13 @@ TEST(GlcdInit, TheControllerIsSelectedOnlyForItsBytes) {
 }
 
 TEST_F(GlcdTest, TheControllerTakesTheBitsStableOnRisingSclEdges) {
-    // SI is latched on rising SCL. In mode 1 the chip's output changes on that very edge, so the
-    // controller takes each bit one late: 0x81 after a byte ending in 0 arrives as 0x40.
+    // SI is latched on rising SCL. In modes 1 and 2 the chip's output changes on that very edge,
+    // so the controller takes a wrong bit: in mode 1 (CKE 0) each bit one late, 0x81 after a
+    // byte ending in 0 arriving as 0x40; in mode 2 (CKE 1) each bit one early, as 0x03.
     const struct {
         int mode;
         uint8_t arrives;
-    } cases[] = {{0, 0x81}, {1, 0x40}, {2, 0x81}, {3, 0x81}};
+    } cases[] = {{0, 0x81}, {1, 0x40}, {2, 0x03}, {3, 0x81}};
     for (auto c : cases) {
         SPI1_mode(0);
         Display_set_page(2);

@@ -295,6 +295,13 @@ TEST(DiskLayerResponseDelay, ReadsTheResponseWithinTenBytesAndSkipsOneByteAfterC
         EXPECT_EQ(got, data);
         DWORD count = 0;
         EXPECT_EQ(disk_ioctl(0, GET_SECTOR_COUNT, &count), RES_OK);
+        // The stuff byte after CMD12 reads 0x7F, an R1 with its top bit clear: the link must
+        // read past it to the card's real answer.
+        ASSERT_EQ(send_cmd(18, 7 * 512), 0x00);
+        BYTE block[512];
+        ASSERT_EQ(rcvr_datablock(block, sizeof block), 1);
+        EXPECT_EQ(send_cmd(12, 0), 0x00) << "CMD12's R1";
+        memory_CS_disabled();
     }
 }
 
@@ -457,6 +464,21 @@ TEST(DiskLayerCapacity, CountsTheSectorsOfACardAbove32GB) {
     DWORD count = 0;
     EXPECT_EQ(disk_ioctl(0, GET_SECTOR_COUNT, &count), RES_OK);
     EXPECT_EQ(count, sectors);
+}
+
+TEST(DiskLayerCapacity, TellsTheEraseBlockOfAVersion1CardWithBlocksOf1KiB) {
+    // A 2 GiB SD version 1 card: READ_BL_LEN and WRITE_BL_LEN 10, an erase sector of 32 write
+    // blocks of 1 KiB.
+    const std::uint64_t sectors = std::uint64_t{1} << 22;
+    ImageFile image(sectors);
+    SdBoard board;
+    board.attach(Type::sd1, image.path());
+    ASSERT_EQ(disk_initialize(0), 0);
+    DWORD count = 0, block = 0;
+    EXPECT_EQ(disk_ioctl(0, GET_SECTOR_COUNT, &count), RES_OK);
+    EXPECT_EQ(count, sectors);
+    EXPECT_EQ(disk_ioctl(0, GET_BLOCK_SIZE, &block), RES_OK);
+    EXPECT_EQ(block, 64u);
 }
 
 TEST_F(DiskLayer, CardDetectCountsOnlyAContactThatHolds10ms) {

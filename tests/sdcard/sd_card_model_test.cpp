@@ -62,10 +62,17 @@ protected:
             if (std::uint8_t r = byte(); !(r & 0x80)) return r;
         return 0xFF;
     }
-    // The power-up clocks, CMD0, then the start-up command until the card is ready.
+    // CMD8 with the check pattern, for a card of SD version 2; its R7 read and dropped.
+    void interface_condition() {
+        if (card.type() != Type::sd2 && card.type() != Type::sdhc) return;
+        ASSERT_EQ(command(8, 0x1AA), 0x01);
+        bytes(4);
+    }
+    // The power-up clocks, CMD0, CMD8, then the start-up command until the card is ready.
     void start() {
         power_up_clocks();
         ASSERT_EQ(command(0), 0x01);
+        interface_condition();
         for (int i = 0; i < 1000 && !card.ready(); ++i) {
             if (card.type() == Type::mmc) {
                 command(1);
@@ -152,6 +159,7 @@ protected:
 
 TEST_P(SdCardModel, StartsWithCmd1AsWellInSpiMode) {
     ASSERT_EQ(command(0), 0x01);
+    interface_condition();
     std::uint8_t r1 = 0x01;
     for (int i = 0; i < 1000 && r1 == 0x01; ++i) {
         r1 = command(1, 1u << 30);
@@ -203,6 +211,45 @@ TEST_F(CardModel, StartsAfterItsStartUpTimeAndTellsItsCapacityInTheOcr) {
     EXPECT_GE(board.chip().seconds(board.chip().now()) - began, card.timing().start_up) << "started before its time";
     EXPECT_EQ(command(58), 0x00);
     EXPECT_EQ(bytes(4), (std::vector<std::uint8_t>{0xC0, 0xFF, 0x80, 0x00})) << "OCR: ready, high capacity";
+}
+
+TEST_F(CardModel, AHighCapacityCardStartsOnlyAfterCmd8SinceTheLastCmd0) {
+    // Without CMD8 the card takes the host for one of version 1, which cannot address it: it
+    // stays idle however long ACMD41 (or CMD1) is repeated with HCS set.
+    const struct {
+        const char* what;
+        std::vector<int> before;  // commands after the first CMD0: 8 (with R7), 0
+        bool starts;
+    } cases[] = {
+        {"no CMD8", {}, false},
+        {"CMD8", {8}, true},
+        {"CMD8, then CMD0 again", {8, 0}, false},
+        {"CMD8, CMD0, CMD8", {8, 0, 8}, true},
+    };
+    for (const auto& c : cases) {
+        for (bool cmd1 : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (cmd1 ? ", CMD1" : ", ACMD41"));
+            card.pull();
+            card.insert();
+            power_up_clocks();
+            ASSERT_EQ(command(0), 0x01);
+            for (int index : c.before) {
+                if (index == 8) {
+                    interface_condition();
+                } else {
+                    ASSERT_EQ(command(0), 0x01);
+                }
+            }
+            std::uint8_t r1 = 0x01;
+            for (int i = 0; i < 400 && r1 == 0x01; ++i) {
+                if (!cmd1) command(55);
+                r1 = command(cmd1 ? 1 : 41, 1u << 30);
+                board.chip().clock().advance(board.chip().cycles(1e-3));
+            }
+            EXPECT_EQ(card.ready(), c.starts);
+            EXPECT_EQ(r1, c.starts ? 0x00 : 0x01);
+        }
+    }
 }
 
 TEST_F(CardModel, SendsABlockAfterItsReadLatencyWithTheCrc16OfItsData) {
@@ -257,6 +304,39 @@ TEST_F(CardModel, TakesAWrittenBlockWithADataResponseAndProgramsItWhileBusy) {
     EXPECT_EQ(image->sector(10), std::vector<std::uint8_t>(512, 0x3C));
 }
 
+TEST_F(CardModel, TakesADataTokenOnlyAfterAByteBetweenItAndTheR1) {
+    // The host must leave at least one byte after a write command's R1 (NWR); a token in the
+    // very next byte, or one sent with the R1 still to come, is not a token to the card.
+    start();
+    const struct {
+        int gap;  // bytes between R1 and the token; -1: the token in place of the R1
+        bool taken;
+    } cases[] = {{-1, false}, {0, false}, {1, true}, {4, true}};
+    std::uint32_t block = 20;
+    for (auto c : cases) {
+        SCOPED_TRACE("token after " + std::to_string(c.gap) + " bytes");
+        for (std::uint8_t b : std::vector<std::uint8_t>{0x58, 0x00, 0x00, 0x00, static_cast<std::uint8_t>(block), 0x01}) byte(b);
+        if (c.gap < 0) {
+            byte(0xFE);  // with NCR = 1 the R1 comes in the next byte
+            ASSERT_EQ(byte(), 0x00);
+        } else {
+            ASSERT_EQ(byte(), 0xFF);
+            ASSERT_EQ(byte(), 0x00) << "R1";
+            bytes(static_cast<std::size_t>(c.gap));
+            byte(0xFE);
+        }
+        for (int i = 0; i < 514; ++i) byte(0x5A);
+        const std::uint8_t response = byte();
+        wait_ready();
+        card.settle();
+        EXPECT_EQ((response & 0x1F) == 0x05, c.taken) << std::hex << int(response);
+        EXPECT_EQ(image->sector(block) == std::vector<std::uint8_t>(512, 0x5A), c.taken);
+        deselect();
+        select();
+        ++block;
+    }
+}
+
 TEST_F(CardModel, RefusesAddressesThatDoNotFitItsAddressing) {
     start();
     EXPECT_EQ(command(17, 2048), 0x40) << "block 2048 is beyond the card";
@@ -287,6 +367,7 @@ TEST_F(CardModel, APulledCardLosesWhatItHadNotProgrammedAndStartsOverWhenBack) {
         start();
         card.pull_at(card.blocks_received() + 1, sim::SdCard::Stage::during_busy);
         ASSERT_EQ(command(24, 11), 0x00);
+        byte();
         byte(0xFE);
         for (int i = 0; i < 514; ++i) byte(0x77);
         EXPECT_EQ(byte() & 0x1F, 0x05) << "the block is accepted before the card goes";
@@ -300,6 +381,7 @@ TEST_F(CardModel, APulledCardLosesWhatItHadNotProgrammedAndStartsOverWhenBack) {
     start();
     card.pull_at(card.blocks_received() + 1, sim::SdCard::Stage::inside_block, 100);
     ASSERT_EQ(command(24, 12), 0x00);
+    byte();
     byte(0xFE);
     for (int i = 0; i < 514; ++i) byte(0x66);
     EXPECT_EQ(byte(), 0xFF) << "no data response, the line undriven";
@@ -322,6 +404,7 @@ TEST_F(CardModel, FaultsAsInjected) {
     card.faults() = {};
     card.faults().data_response = 0x0D;
     ASSERT_EQ(command(24, 3), 0x00);
+    byte();
     byte(0xFE);
     for (int i = 0; i < 514; ++i) byte(0x11);
     EXPECT_EQ(byte(), 0x0D);
@@ -334,12 +417,6 @@ TEST_F(CardModel, FaultsAsInjected) {
     std::uint8_t token = 0;
     until_token(&token);
     EXPECT_EQ(token, 0x08);
-}
-
-TEST_F(CardModel, StopsTheRunWhenClockedInAModeItCannotTake) {
-    clock.ckp = false;
-    clock.cke = false;  // mode 1: data changes on the edge the card samples
-    EXPECT_THROW(byte(), sim::Stop);
 }
 
 TEST_F(CardModel, TakesScriptedActionsAndReportsWhatHappened) {
@@ -367,6 +444,32 @@ TEST(CardModelImage, MustHoldACapacityItsCsdCanState) {
                  std::invalid_argument);
     EXPECT_THROW(board.spi(1).attach<sim::SdCard>("CARD2", sd_test::SdBoard::WIRING, Type::sd2, odd.path()),
                  std::invalid_argument);
+}
+
+TEST(CardModelImage, AVersion1CsdWritesBlocksOfItsReadBlockLength) {
+    // Above 1 GiB a CSD version 1.0 counts in blocks of 1 or 2 KiB; an SD card's write block is
+    // as long as its read block, so its erase sector (32 write blocks) grows with it. An MMC
+    // writes 512-byte blocks.
+    const struct {
+        Type type;
+        std::uint64_t sectors;
+        unsigned read_bl_len, write_bl_len, erase_sectors;
+    } cases[] = {
+        {Type::sd1, 2048, 9, 9, 32},
+        {Type::sd1, 1u << 22, 10, 10, 64},
+        {Type::sd2, 1u << 23, 11, 11, 8192},  // its erase size is the SD status's AU
+        {Type::mmc, 1u << 22, 10, 9, 16 * 28},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(sd_test::type_name(c.type)) + " of " + std::to_string(c.sectors) + " sectors");
+        ImageFile image(c.sectors);
+        sim::Board board{sim::Part::PIC32MX150F128D, sd_test::SdBoard::CLOCK_HZ};
+        const auto& card = board.spi(1).attach<sim::SdCard>("CARD", sd_test::SdBoard::WIRING, c.type, image.path());
+        const std::array<std::uint8_t, 16>& csd = card.csd();
+        EXPECT_EQ(csd[5] & 0x0F, c.read_bl_len) << "READ_BL_LEN, bits 83-80";
+        EXPECT_EQ((csd[12] & 0x03) << 2 | csd[13] >> 6, c.write_bl_len) << "WRITE_BL_LEN, bits 25-22";
+        EXPECT_EQ(card.erase_block_sectors(), c.erase_sectors);
+    }
 }
 
 }  // namespace

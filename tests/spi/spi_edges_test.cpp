@@ -66,18 +66,21 @@ Exchange run(const sim::SpiEdges& edges, int mode, const std::vector<std::uint8_
 
 using Bytes = std::vector<std::uint8_t>;
 
-TEST(SpiEdges, AChipSamplingWhereTheMasterChangesTakesEachBitOneLate) {
+TEST(SpiEdges, AChipSamplingWhereTheMasterChangesTakesAWrongBit) {
     // With CKE = 0 the module changes its output on the edges that leave the idle level, and
     // shows a byte's first bit only there: a chip sampling on those edges takes the bit before.
     // 0xA5 then 0x3C after a line left low: 0x52 (0 and 1010010) and 0x9E (1 and 0011110).
+    // With CKE = 1 it changes on the edges that return to idle, the first bit out before the
+    // first edge: a chip sampling there takes the next bit, the last one twice: 0x4B
+    // (1001011 and 1) and 0x78 (0111100 and 0).
     const struct {
         sim::SckEdge samples;
         int mode;
         Bytes taken;
     } cases[] = {
         {sim::SckEdge::rising, 0, {0xA5, 0x3C}},  {sim::SckEdge::rising, 1, {0x52, 0x9E}},
-        {sim::SckEdge::rising, 2, {0xA5, 0x3C}},  {sim::SckEdge::rising, 3, {0xA5, 0x3C}},
-        {sim::SckEdge::falling, 0, {0xA5, 0x3C}}, {sim::SckEdge::falling, 1, {0xA5, 0x3C}},
+        {sim::SckEdge::rising, 2, {0x4B, 0x78}},  {sim::SckEdge::rising, 3, {0xA5, 0x3C}},
+        {sim::SckEdge::falling, 0, {0x4B, 0x78}}, {sim::SckEdge::falling, 1, {0xA5, 0x3C}},
         {sim::SckEdge::falling, 2, {0xA5, 0x3C}}, {sim::SckEdge::falling, 3, {0x52, 0x9E}},
     };
     for (const auto& c : cases)
@@ -122,24 +125,32 @@ TEST(SpiEdges, ASerialClockAboveTheChipsFastestStopsTheRun) {
 }
 
 TEST(SpiEdges, TheModuleAsSlaveTakesTheBitsOnItsOwnEdge) {
-    // A peer master in mode 1 changes its output on rising edges; the module as a mode 0 slave
-    // samples there and takes every bit one late. As a mode 1 slave it takes them right.
-    const struct {
-        std::uint32_t slave_con;
-        std::uint32_t taken;
-    } cases[] = {{CKE, 0x52}, {0, 0xA5}};
-    for (auto c : cases) {
-        sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
-        board.set_time_budget(board.chip().cycles(1.0));
-        hw::write32(ANSELA, 0);
-        hw::write32(ANSELB, 0);
-        hw::write32(SDI1R, 0);
-        auto& peer = board.add<sim::SpiMasterPeer>("MASTER", 1, 1);
-        hw::write32(SPI1CON, ON | c.slave_con);
-        peer.send({0xA5});
-        board.chip().clock().advance(2000);
-        ASSERT_EQ(peer.exchanged().size(), 1u);
-        EXPECT_EQ(hw::read32(SPI1BUF), c.taken) << "slave CKE " << (c.slave_con ? 1 : 0);
+    // A peer master of the same kind changes its output on falling edges in modes 0 and 3, on
+    // rising ones in modes 1 and 2; the module as slave samples on rising edges in its modes 0
+    // and 3, on falling ones in 1 and 2. Where the two meet, the byte arrives one bit late
+    // (the master's CKE = 0) or one bit early (CKE = 1): 0xA5 as 0x52 or 0x4B.
+    constexpr std::uint8_t ok = 0xA5, late = 0x52, early = 0x4B;
+    const std::uint8_t taken[4][4] = {
+        // slave mode 0, 1, 2, 3
+        {ok, early, early, ok},  // master mode 0
+        {late, ok, ok, late},    // master mode 1
+        {early, ok, ok, early},  // master mode 2
+        {ok, late, late, ok},    // master mode 3
+    };
+    for (int master = 0; master < 4; ++master) {
+        for (int slave = 0; slave < 4; ++slave) {
+            sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
+            board.set_time_budget(board.chip().cycles(1.0));
+            hw::write32(ANSELA, 0);
+            hw::write32(ANSELB, 0);
+            hw::write32(SDI1R, 0);
+            auto& peer = board.add<sim::SpiMasterPeer>("MASTER", 1, master);
+            hw::write32(SPI1CON, ON | (slave >= 2 ? CKP : 0) | (slave == 0 || slave == 2 ? CKE : 0));
+            peer.send({0xA5});
+            board.chip().clock().advance(2000);
+            ASSERT_EQ(peer.exchanged().size(), 1u);
+            EXPECT_EQ(hw::read32(SPI1BUF), taken[master][slave]) << "master mode " << master << ", slave mode " << slave;
+        }
     }
 }
 

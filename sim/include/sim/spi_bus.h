@@ -48,8 +48,8 @@ using SpiLog = std::vector<SpiTransfer>;
 enum class SckEdge { rising, falling };
 
 // How a chip's data sheet clocks its serial port. A chip takes each input bit on one SCK edge;
-// where the master changes its output on that same edge, the chip takes the bit still on the
-// line, the one before. A chip with a data output puts its first bit out at select and the
+// where the master changes its output on that same edge, the chip takes a wrong bit (see
+// sampled_input). A chip with a data output puts its first bit out at select and the
 // next one on a `changes` edge: as a shift register, only once it has taken a bit in; with
 // `every_edge_shifts`, on each such edge, the first of the select too, so that in a mode whose
 // first edge is a `changes` edge the master never sees the first bit.
@@ -98,7 +98,9 @@ private:
 };
 
 // The byte a chip sampling on `samples` takes while the master sends `mosi` with `line_before`
-// (the last bit of the byte before) still on its output.
+// (the last bit of the byte before) still on its output. Where the master's output changes on
+// the chip's sampling edge, the chip takes whichever bit is the wrong one there: the bit before
+// with CKE = 0, the next with CKE = 1.
 std::uint8_t sampled_input(std::uint8_t mosi, bool line_before, const SpiClock& clock, SckEdge samples);
 // The byte the master reads from a chip with those edges whose byte is `out`, `next` being the
 // chip's first bit after the byte.

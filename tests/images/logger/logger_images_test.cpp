@@ -447,7 +447,13 @@ INSTANTIATE_TEST_SUITE_P(Where, LoggerFailing,
                          ::testing::Values(Failure{"AtTheSync", false}, Failure{"AtTheCloseOfTheStopButton", true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(Logger, AFullCardStopsTheRunWithRc9LitAndKeepsWholeRecordsOnly) {
+// Start pressed at several phases of the clock's second: on this card a start from 3.34 s to
+// 3.40 s puts the write that does not fit in a record that syncs (the first of its second), a
+// start at 2.5 s in one that does not. A sync or a close after that write would leave the
+// record cut short on the card.
+class LoggerFullCard : public Logger, public ::testing::WithParamInterface<double> {};
+
+TEST_P(LoggerFullCard, StopsTheRunWithRc9LitAndKeepsWholeRecordsOnly) {
     // A card with three free clusters of 512 bytes left: about two seconds of records.
     fat_test::Disk disk = fat_test::make_disk("-F 12 -s 1", 2048);
     const fat_test::Layout layout = fat_test::layout_of(disk);
@@ -457,7 +463,8 @@ TEST_F(Logger, AFullCardStopsTheRunWithRc9LitAndKeepsWholeRecordsOnly) {
         disk = file.read();
     }
     insert_card(disk);
-    const sim::ImageRun r = run(7.0, session(READY));
+    const double start = GetParam();
+    const sim::ImageRun r = run(start + 4.5, session(start));
 
     // The file is as its last sync left it, as after a pull: the clusters taken for the records
     // since then may be left on its chain for fsck to cut off.
@@ -474,12 +481,15 @@ TEST_F(Logger, AFullCardStopsTheRunWithRc9LitAndKeepsWholeRecordsOnly) {
     // Logging stops at the write that did not fit, with RC9 lit, and stays stopped.
     const std::vector<double> pulses = record_pulses(r);
     ASSERT_FALSE(pulses.empty());
-    EXPECT_LT(pulses.back(), 6.0) << "logging goes on on a full card";
+    EXPECT_LT(pulses.back(), start + 3.5) << "logging goes on on a full card";
     const std::vector<sim::LedChange> no_card = r.led("NO_CARD");
     ASSERT_EQ(no_card.size(), 2u);
     EXPECT_GT(no_card[1].seconds, pulses.back());
     EXPECT_LT(no_card[1].seconds, pulses.back() + 0.2);
 }
+
+INSTANTIATE_TEST_SUITE_P(StartedAt, LoggerFullCard, ::testing::Values(READY, 3.34, 3.37, 3.4),
+                         [](const auto& info) { return "Start" + std::to_string(static_cast<int>(std::lround(info.param * 1000))) + "ms"; });
 
 // The card refuses every write when start is pressed, so no file can be created: the run stops
 // at the first name with RC9 lit, and uses up no file numbers. Fixed, pulled and put back, the

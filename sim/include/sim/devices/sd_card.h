@@ -159,6 +159,9 @@ private:
     bool inserted_ = false;
     State state_ = State::unpowered;
     bool app_command_ = false;
+    bool if_cond_ = false;                  // CMD8 came, with a voltage the card takes, since CMD0
+    std::uint64_t bytes_ = 0;               // bytes the card has taken part in
+    std::uint64_t write_token_after_ = 0;   // the byte after a write command's R1: no data token before it
     std::optional<Cycles> start_up_began_;
     unsigned power_up_clocks_ = 0;          // clocks with the card deselected and its data input high
     std::uint8_t stop_stuff_byte_ = 0x7F;   // bit 7 clear: it reads as an R1 with every error bit
@@ -196,6 +199,7 @@ private:
     bool pull_in_busy_ = false;  // pulled as soon as the data response has gone out
 
     std::array<std::uint8_t, 16> csd_{}, cid_{};
+    unsigned write_bl_len_ = 9;  // the CSD's WRITE_BL_LEN: blocks of 2^n bytes
     std::array<std::uint8_t, 64> sd_status_{};
 
     std::vector<Command> commands_;
