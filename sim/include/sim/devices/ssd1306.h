@@ -35,7 +35,6 @@ public:
     std::uint8_t ram(int column, int page) const { return ram_[static_cast<std::size_t>(page)][static_cast<std::size_t>(column)]; }
     int column() const { return column_; }
     int page() const { return page_; }
-    int addressing() const { return addressing_; }
     int contrast() const { return contrast_; }
     int multiplex() const { return multiplex_; }
     int com_pins() const { return com_pins_; }
