@@ -2,8 +2,8 @@
 """Writes src/display_utilities/display_tables.cpp: the three fonts and the bitmaps of the
 drawing layer. The 5 x 7 font, the big zero and the 4 x 5 font are drawn by hand (below); the
 7 x 7 font is made bold from the 5 x 7 one, with the glyphs that came out badly drawn by hand
-in OVERRIDES_7X7; the other big digits are strokes at the big zero's weight; the note and the
-picture are made from shapes and the 5 x 7 font.
+in PIXELS_7X7 and OVERRIDES_7X7; the other big digits are strokes at the big zero's weight;
+the note and the picture are made from shapes and the 5 x 7 font.
 
     tools/display_tables.py > src/display_utilities/display_tables.cpp
 """
@@ -224,6 +224,20 @@ OVERRIDES_7X7 = {
     'y': [0x1C, 0xBC, 0xA0, 0xA0, 0xFC, 0x7C, 0x00],  # two arms and a tail, as g
     'w': [0x3C, 0x7C, 0x40, 0x38, 0x40, 0x7C, 0x3C],
 }
+# Glyphs that the bold derivation fills in or runs together, redrawn as rows of pixels, top row
+# first: the quote's two ticks, the hash's open grid, a zero told from O by its dot, and W as an
+# upturned M.
+PIXELS_7X7 = {
+    '"': ['.##.##.', '.##.##.', '.#..#..', '.......', '.......', '.......', '.......'],
+    '#': ['.#..#..', '.#..#..', '######.', '.#..#..', '######.', '.#..#..', '.#..#..'],
+    '$': ['...#...', '.#####.', '##.#...', '.#####.', '...#.##', '.#####.', '...#...'],
+    '%': ['##....#', '##...##', '....##.', '...##..', '..##...', '.##..##', '##...##'],
+    '&': ['.###...', '##.##..', '##.##..', '.###...', '##.##.#', '##..##.', '.###.##'],
+    '*': ['...#...', '#..#..#', '.#.#.#.', '..###..', '.#.#.#.', '#..#..#', '...#...'],
+    '0': ['..###..', '.##.##.', '##...##', '##.#.##', '##...##', '.##.##.', '..###..'],
+    'Q': ['.####..', '##..##.', '##..##.', '##..##.', '##.###.', '##..##.', '.###.##'],
+    'W': ['##...##', '##...##', '##.#.##', '#######', '#######', '###.###', '##...##'],
+}
 DESCENDERS = ',;pqy'
 
 
@@ -257,6 +271,8 @@ def font_7x7():
         # Bold: each column ORed with the one on its left, one column wider.
         bold = [g[0]] + [g[k] | g[k - 1] for k in range(1, 5)] + [g[4], 0x00]
         out.append(bold)
+    for k, rows in PIXELS_7X7.items():
+        out[key(k) - 0x20] = columns_of(rows)
     for k, v in list(OVERRIDES_7X7.items()) + list(GIVEN_7X7.items()):
         out[key(k) - 0x20] = v
     return out

@@ -25,6 +25,10 @@ int arguments_of(std::uint8_t c) {
     }
 }
 
+// One step of an address pointer inside its window: from the end back to the start. A start
+// beyond the end runs on to the last address of RAM and round to 0 before it meets the end.
+int advance(int pointer, int start, int end, int size) { return pointer == end ? start : (pointer + 1) % size; }
+
 }  // namespace
 
 class Ssd1306::Port : public I2cDevice {
@@ -80,12 +84,14 @@ void Ssd1306::command(std::uint8_t c) {
         const std::uint8_t a = arguments_[0];
         switch (pending_) {
             case 0x20: addressing_ = a & 0x03; break;
+            case 0x21: set_window(column_start_, column_end_, column_, a & 0x7F, arguments_[1] & 0x7F); break;
+            case 0x22: set_window(page_start_, page_end_, page_, a & 0x07, arguments_[1] & 0x07); break;
             case 0x81: contrast_ = a; break;
             case 0x8D: charge_pump_ = (a & 0x04) != 0; break;
             case 0xA8: multiplex_ = a & 0x3F; break;
             case 0xD3: offset_ = a & 0x3F; break;
             case 0xDA: com_pins_ = a; break;
-            default: break;  // clock, pre-charge, VCOMH, scrolling, ranges: nothing on the glass
+            default: break;  // clock, pre-charge, VCOMH, scrolling: nothing on the glass
         }
         return;
     }
@@ -95,12 +101,20 @@ void Ssd1306::command(std::uint8_t c) {
         arguments_.clear();
         return;
     }
-    // The driver addresses with the page-mode commands in horizontal mode too; this model
-    // honours them in every mode.
-    if (c <= 0x0F) column_ = (column_ & 0xF0) | c;
-    else if (c <= 0x1F) column_ = (((c & 0x07) << 4) | (column_ & 0x0F));
-    else if (c >= 0x40 && c <= 0x7F) start_line_ = c & 0x3F;
-    else if (c >= 0xB0 && c <= 0xB7) page_ = c & 0x07;
+    if (c <= 0x1F || (c >= 0xB0 && c <= 0xB7)) {
+        // The column start nibbles and the page start are page addressing commands; in the other
+        // modes the controller is not documented to take them, and the model ignores them.
+        if (addressing_ != page_addressing) return;
+        if (c >= 0xB0) {
+            page_ = c & 0x07;
+            return;
+        }
+        if (c >= 0x10) page_column_start_ = ((c & 0x07) << 4) | (page_column_start_ & 0x0F);
+        else page_column_start_ = (page_column_start_ & 0xF0) | c;
+        column_ = page_column_start_;
+        return;
+    }
+    if (c >= 0x40 && c <= 0x7F) start_line_ = c & 0x3F;
     else if (c == 0xA0 || c == 0xA1) segment_remap_ = c & 1;
     else if (c == 0xA4 || c == 0xA5) all_on_ = c & 1;
     else if (c == 0xA6 || c == 0xA7) inverse_ = c & 1;
@@ -108,14 +122,34 @@ void Ssd1306::command(std::uint8_t c) {
     else if (c == 0xC0 || c == 0xC8) com_remap_ = c & 0x08;
 }
 
+// The column and page ranges are horizontal and vertical addressing commands: each sets its
+// window and puts the pointer at the window's start. Page addressing leaves them unset.
+void Ssd1306::set_window(int& start, int& end, int& pointer, int first, int last) {
+    if (addressing_ != horizontal_addressing && addressing_ != vertical_addressing) return;
+    start = first;
+    end = last;
+    pointer = first;
+}
+
 void Ssd1306::data(std::uint8_t d) {
     ++data_bytes_;
+    if (addressing_ == invalid_addressing) return;  // no pointer the byte could be written at
     // Segment remap acts on data as it is written: the byte lands on the mirrored segment.
     const int segment = segment_remap_ ? 127 - column_ : column_;
     ram_[static_cast<std::size_t>(page_)][static_cast<std::size_t>(segment)] = d;
-    if (++column_ < ram_columns) return;
-    column_ = 0;
-    if (addressing_ == 0) page_ = (page_ + 1) % ram_pages;  // horizontal: on to the next page
+    switch (addressing_) {
+        case horizontal_addressing:  // along the page, then on to the next page of the window
+            if (column_ == column_end_) page_ = advance(page_, page_start_, page_end_, ram_pages);
+            column_ = advance(column_, column_start_, column_end_, ram_columns);
+            break;
+        case vertical_addressing:  // down the column, then on to the next column of the window
+            if (page_ == page_end_) column_ = advance(column_, column_start_, column_end_, ram_columns);
+            page_ = advance(page_, page_start_, page_end_, ram_pages);
+            break;
+        default:  // page addressing: along the page, from its last column back to the column start
+            column_ = advance(column_, page_column_start_, ram_columns - 1, ram_columns);
+            break;
+    }
 }
 
 namespace {

@@ -34,11 +34,20 @@ St7565::St7565(Board& board, std::string name, St7565Wiring wiring)
     });
 }
 
+// The internal reset, which the reset command (0xE2) and the RST pin both run: addresses, start
+// line, common output direction, electronic volume and regulator resistor ratio to their defaults.
+void St7565::internal_reset() {
+    column_ = page_ = start_line_ = 0;
+    com_reverse_ = false;
+    volume_ = default_volume;
+    resistor_ratio_ = default_resistor_ratio;
+}
+
+// The RST pin also turns the display and its drive voltages off and the other modes to normal.
 void St7565::reset() {
     ++resets_;
-    column_ = page_ = start_line_ = 0;
-    volume_ = 0x20;
-    on_ = adc_reverse_ = com_reverse_ = inverse_ = all_on_ = false;
+    internal_reset();
+    on_ = adc_reverse_ = inverse_ = all_on_ = false;
     power_ = 0;
     argument_of_ = -1;
 }
@@ -72,12 +81,11 @@ void St7565::command(std::uint8_t c) {
     else if (c == 0xAE || c == 0xAF) on_ = c & 1;
     else if (c >= 0xC0 && c <= 0xCF) com_reverse_ = c & 0x08;
     else if (c == 0x81 || c == 0xAC || c == 0xAD || c == 0xF8) argument_of_ = c;
-    else if (c == 0xE2) {  // software reset: addresses and start line, not the display mode
-        column_ = page_ = start_line_ = 0;
-    }
+    else if (c == 0xE2) internal_reset();  // the display mode, the ADC and the power stay
+    else if (c >= 0x20 && c <= 0x27) resistor_ratio_ = c & 0x07;
     else if (c >= 0x28 && c <= 0x2F) power_ = c & 0x07;  // booster, regulator, follower
-    // 0x20-0x27 (regulator ratio), 0xA2/0xA3 (bias), 0xE3 (no operation): analogue settings
-    // that do not change which dots show.
+    // 0xA2/0xA3 (bias), 0xE3 (no operation): analogue settings that do not change which dots
+    // show.
 }
 
 // The glass needs the LCD drive voltages: without the booster, the regulator and the follower

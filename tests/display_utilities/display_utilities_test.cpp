@@ -3,6 +3,7 @@
 #include "display_utilities.h"
 #include "glcd_fixture.h"
 #include "panel_text.h"
+#include "screen_png.h"
 
 #include <algorithm>
 #include <string>
@@ -247,6 +248,15 @@ TEST(Fonts, TheGivenGlyphsStayAsGiven) {
     const uint8_t zero_band0[] = {0x00, 0x00, 0x80, 0xE0, 0xF0, 0xF8, 0xFC, 0xFC, 0xFC, 0xFE, 0xFE, 0xFE, 0x7E,
                                   0xFE, 0xFE, 0xFE, 0xFC, 0xFC, 0xF8, 0xF8, 0xF0, 0xE0, 0x80, 0x00, 0x00};
     EXPECT_EQ(std::vector<uint8_t>(number_0, number_0 + 25), std::vector<uint8_t>(zero_band0, zero_band0 + 25));
+}
+
+TEST_F(Drawing, SevenBySevenFontSheetIsTheReviewedOne) {
+    // Every glyph of the 7 x 7 font, 16 a row at its pitch of 8, the rows 10 pixels apart: the
+    // reviewed picture is the sheet a person has read glyph by glyph.
+    Display_set_font(7, 7);
+    for (int c = 0x20; c < 0x80; ++c)
+        Display_write_char(static_cast<uint8_t>((c % 16) * 8), static_cast<uint8_t>((c / 16 - 2) * 10), static_cast<uint8_t>(c));
+    expect_screen(PanelGlass{lcd.rows(), true}, "font_7x7", true);
 }
 
 TEST(Fonts, BigDigitsHaveTheWeightOfTheZero) {

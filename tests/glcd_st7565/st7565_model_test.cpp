@@ -1,4 +1,5 @@
-// The ST7565 model on its own: two-byte commands, addressing, reset, and the glass's orderings.
+// The ST7565 model on its own: two-byte commands, addressing, the reset pin and the reset
+// command, and the glass's orderings.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -95,6 +96,41 @@ TEST_F(St7565Model, ResetRestoresTheAddressesButKeepsTheRam) {
     EXPECT_EQ(lcd.start_line(), 0);
     EXPECT_FALSE(lcd.display_on());
     EXPECT_EQ(lcd.ram(0x10, 2), 0x77);
+}
+
+TEST_F(St7565Model, TheResetCommandTurnsTheScanBackAndTheContrastToItsDefaults) {
+    // A driver that turns the panel half round (0xA0, 0xC8) and sets its contrast (resistor
+    // ratio 7, volume 0x30) must do so after the reset command: made before it, the scan
+    // direction, the volume and the ratio are back at their defaults, and the mark meant for the
+    // bottom right corner shows at the top right. The display mode, the segment order and the
+    // power stay.
+    const std::initializer_list<uint8_t> half_round = {0xA0, 0xC8, 0x27, 0x81, 0x30};
+    const struct {
+        const char* what;
+        bool settings_first;
+        int y, volume, ratio;
+    } cases[] = {
+        {"settings after the reset", false, 63, 0x30, 7},
+        {"settings before the reset", true, 0, sim::St7565::default_volume, sim::St7565::default_resistor_ratio},
+    };
+    for (const auto& c : cases) {
+        board.pins().drive(sim::pin("RC3"), sim::Drive::low);
+        board.pins().drive(sim::pin("RC3"), sim::Drive::high);
+        send(false, {0x2F, 0xAF});
+        if (c.settings_first) send(false, half_round);
+        send(false, {0xE2});
+        if (!c.settings_first) send(false, half_round);
+        for (uint8_t page = 0; page < sim::St7565::ram_pages; ++page) {
+            send(false, {uint8_t(0xB0 | page), 0x10, 0x00});
+            for (int i = 0; i < sim::St7565::ram_columns; ++i) send(true, {0x00});
+        }
+        send(false, {0xB0, 0x10, 0x04});
+        send(true, {0x01});  // RAM column 4, line 0
+        EXPECT_TRUE(lcd.pixel(127, c.y)) << c.what;
+        EXPECT_EQ(lcd.count(0, 0, 128, 64), 1) << c.what;
+        EXPECT_EQ(lcd.volume(), c.volume) << c.what;
+        EXPECT_EQ(lcd.resistor_ratio(), c.ratio) << c.what;
+    }
 }
 
 TEST_F(St7565Model, WritesThePanelAsPng) {

@@ -60,15 +60,15 @@ Frames start_up_frames() {
 #if defined(SSD1306_EDITION_128X32)
     f.push_back({0x00, 0xB0});
     f.push_back({0x00, 0xA8, 0x1F, 0xDA, 0x02});
-    f.push_back({0x00, 0x20, 0x00, 0xC8, 0xA1, 0xA4, 0xD5, 0xF0, 0xD9, 0x22, 0xDB, 0x20, 0x8D, 0x14});
+    f.push_back({0x00, 0x20, 0x02, 0xC8, 0xA1, 0xA4, 0xD5, 0xF0, 0xD9, 0x22, 0xDB, 0x20, 0x8D, 0x14});
     f.insert(f.end(), {{0x00, 0xD3, 0x00}, {0x00, 0xA6}, {0x00, 0x81, 0x99}, {0x00, 0xAF}});
     f.insert(f.end(), clear.begin(), clear.end());
 #elif defined(SSD1306_EDITION_128X64)
-    f.push_back({0x00, 0x20, 0x00, 0xB0, 0xC8, 0xA1, 0xA6, 0xA8, 0x3F, 0xA4, 0xD3, 0x00,
+    f.push_back({0x00, 0x20, 0x02, 0xB0, 0xC8, 0xA1, 0xA6, 0xA8, 0x3F, 0xA4, 0xD3, 0x00,
                  0xD5, 0xF0, 0xD9, 0x22, 0xDA, 0x12, 0xDB, 0x20, 0x8D, 0x14});
     f.insert(f.end(), {{0x00, 0x81, 0x99}, {0x00, 0xAF}});
 #else
-    f.push_back({0x00, 0x20, 0x00, 0xB0, 0xC8, 0xA1, 0xA6, 0xA8, 0x3F, 0xDA, 0x12, 0xA4,
+    f.push_back({0x00, 0x20, 0x02, 0xB0, 0xC8, 0xA1, 0xA6, 0xA8, 0x3F, 0xDA, 0x12, 0xA4,
                  0xD3, 0x00, 0xD5, 0xF0, 0xD9, 0x22, 0xDB, 0x20, 0x8D, 0x14});
     f.insert(f.end(), {{0x00, 0x81, 0x99}, {0x00, 0xAF}});
     f.insert(f.end(), clear.begin(), clear.end());
@@ -180,6 +180,52 @@ TEST(OledFrame, AWholeFrameTakesItsTransactionsAtTheBusRate) {
                     seconds * 1e3, bits * 1e3);
         EXPECT_GT(seconds, bits) << mhz << " MHz";
         EXPECT_LT(seconds, 2 * bits) << mhz << " MHz: a frame in " << seconds * 1e3 << " ms";
+    }
+}
+
+TEST_F(Oled, TheGlassShowsTheDrawingOnlyWhereTheAddressingFitsTheWrites) {
+    // The driver addresses every pixel and every page of a frame with the page start and column
+    // start commands. Changed to another addressing mode after start-up, it is a driver that
+    // moves the controller's pointer with commands the mode ignores; with a window, a driver
+    // that streams whole frames through it.
+    constexpr int as_started = -1, horizontal = 0, vertical = 1;
+    const struct {
+        const char* what;
+        int mode;
+        uint8_t first_column, last_column, first_page, last_page;
+        bool buffered, right;
+    } cases[] = {
+        {"page addressing, drawn pixel by pixel", as_started, 0, 0, 0, 0, false, true},
+        {"page addressing, a whole frame", as_started, 0, 0, 0, 0, true, true},
+        {"vertical addressing, drawn pixel by pixel", vertical, 0, 127, 0, 7, false, false},
+        {"vertical addressing, a whole frame", vertical, 0, 127, 0, 7, true, false},
+        {"horizontal addressing with page commands, pixel by pixel", horizontal, 0, 127, 0, 7, false, false},
+        {"horizontal addressing, a whole frame through the full window", horizontal, 0, 127, 0, 7, true, true},
+        {"horizontal addressing, a window a column short", horizontal, 0, 126, 0, 7, true, false},
+        {"horizontal addressing, a window from page 1", horizontal, 0, 127, 1, 7, true, false},
+    };
+    for (const auto& c : cases) {
+        Display_initialize();
+        Display_clear(0);
+        if (c.mode != as_started) {
+            uint8_t settings[] = {0x20, static_cast<uint8_t>(c.mode), 0x21, c.first_column, c.last_column,
+                                  0x22, c.first_page, c.last_page};
+            Display_write_command(settings, sizeof settings);
+        }
+        Display_set_double_buffer_state(c.buffered);
+        Display_write_message(3, 2, "Page 7");
+        Display_draw_box(90, 12, 30, 9, 0xFF);
+        Display_draw_line(0, 30, 60, 14, 0xFF);
+        if (c.buffered) Display_update_double_buffer();
+        Display_set_double_buffer_state(0);
+        int wrong = 0;
+        for (int x = 0; x < 128; ++x)
+            for (int y = 0; y < glass_rows; ++y) wrong += oled.pixel(x, y) != (((Display_memory[x][y / 8] >> (y % 8)) & 1) != 0);
+        if (c.right) {
+            EXPECT_EQ(wrong, 0) << c.what;
+        } else {
+            EXPECT_GT(wrong, 0) << c.what;
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 // The SSD1306 model on its own, fed transactions as the I2C bus delivers them: commands with
-// their argument bytes, segment remap when data is written, horizontal addressing, and which
-// RAM line each row of the 64-row and the 32-row glass shows under the multiplex ratio and the
-// COM pins configuration.
+// their argument bytes, segment remap when data is written, the three addressing modes with
+// their windows and the commands each mode ignores, and which RAM line each row of the 64-row
+// and the 32-row glass shows under the multiplex ratio and the COM pins configuration.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "sim/devices/ssd1306.h"
@@ -27,10 +29,13 @@ protected:
     void data(sim::Ssd1306& oled, std::initializer_list<std::uint8_t> bytes) { send(port_of(oled), 0x40, bytes); }
     sim::I2cDevice& port_of(sim::Ssd1306& oled) { return board.part_as<sim::I2cDevice>(oled.name() + "-i2c"); }
 
-    // On, with the charge pump, horizontal addressing and RAM cleared.
+    // On, with the charge pump, page addressing and RAM cleared.
     void power_up(sim::Ssd1306& oled) {
-        commands(oled, {0x8D, 0x14, 0xAF, 0x20, 0x00, 0xB0, 0x10, 0x00});
-        for (int i = 0; i < 128 * 8; ++i) data(oled, {0x00});
+        commands(oled, {0x8D, 0x14, 0xAF, 0x20, 0x02, 0xB0, 0x10, 0x00});
+        for (int page = 0; page < 8; ++page) {
+            commands(oled, {static_cast<std::uint8_t>(0xB0 | page), 0x10, 0x00});
+            for (int i = 0; i < 128; ++i) data(oled, {0x00});
+        }
     }
     // Marks RAM line `line` in column 0 (the glass's x 127, as the segment order is normal).
     void mark_line(sim::Ssd1306& oled, int line) {
@@ -76,19 +81,55 @@ TEST_F(Ssd1306Model, SegmentRemapActsWhenDataIsWritten) {
     EXPECT_EQ(oled.ram(0, 0), 0x00) << "a remap after writing does not move what is in RAM";
 }
 
-TEST_F(Ssd1306Model, HorizontalAddressingWrapsToTheNextPageAndFromTheLastToTheFirst) {
+TEST_F(Ssd1306Model, EachAddressingModeWalksItsWindowAndWrapsToItsStart) {
+    // Bytes 1, 2, 3, ... written after the settings; where each one lands in RAM.
+    struct Cell {
+        int column, page;
+    };
+    const struct {
+        const char* what;
+        std::initializer_list<std::uint8_t> settings;
+        std::vector<Cell> cells;
+    } cases[] = {
+        {"horizontal: along the page, then the next page, then back to the window's start",
+         {0x20, 0x00, 0x21, 126, 127, 0x22, 6, 7}, {{126, 6}, {127, 6}, {126, 7}, {127, 7}, {126, 6}}},
+        {"vertical: down the column, then the next column, then back to the window's start",
+         {0x20, 0x01, 0x21, 10, 11, 0x22, 2, 4}, {{10, 2}, {10, 3}, {10, 4}, {11, 2}, {11, 3}, {11, 4}, {10, 2}}},
+        {"page: along the page, from its last column back to the column start; the page stays",
+         {0xB3, 0x17, 0x0E}, {{126, 3}, {127, 3}, {126, 3}}},
+        {"page start and column start in horizontal addressing: ignored",
+         {0x20, 0x00, 0x21, 40, 50, 0x22, 5, 6, 0xB1, 0x10, 0x03}, {{40, 5}, {41, 5}}},
+        {"page start and column start in vertical addressing: ignored",
+         {0x20, 0x01, 0x21, 40, 50, 0x22, 5, 6, 0xB1, 0x10, 0x03}, {{40, 5}, {40, 6}, {41, 5}}},
+        {"windows in page addressing: ignored", {0xB2, 0x10, 0x05, 0x21, 60, 70, 0x22, 4, 5}, {{5, 2}, {6, 2}}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        auto& oled = board.add<sim::Ssd1306>("OLED" + std::to_string(n++));
+        power_up(oled);
+        commands(oled, c.settings);
+        // Where each byte should be (a cell written twice holding the later one), and nothing else.
+        std::map<std::pair<int, int>, int> expected;
+        for (std::size_t i = 0; i < c.cells.size(); ++i) {
+            data(oled, {static_cast<std::uint8_t>(i + 1)});
+            expected[{c.cells[i].column, c.cells[i].page}] = static_cast<int>(i + 1);
+        }
+        for (int page = 0; page < 8; ++page)
+            for (int column = 0; column < 128; ++column) {
+                const auto it = expected.find({column, page});
+                EXPECT_EQ(oled.ram(column, page), it == expected.end() ? 0 : it->second)
+                    << c.what << ": column " << column << ", page " << page;
+            }
+    }
+}
+
+TEST_F(Ssd1306Model, TheInvalidAddressingModeWritesNothing) {
     auto& oled = board.add<sim::Ssd1306>("OLED");
     power_up(oled);
-    commands(oled, {0xB7, 0x17, 0x0F});        // page 7, column 127
-    data(oled, {0x11, 0x22});
-    EXPECT_EQ(oled.ram(127, 7), 0x11);
-    EXPECT_EQ(oled.ram(0, 0), 0x22) << "past the last column of the last page: the first page";
-    EXPECT_EQ(oled.page(), 0);
-    EXPECT_EQ(oled.column(), 1);
-    commands(oled, {0x20, 0x02, 0xB3, 0x17, 0x0F});  // page addressing: the page stays
-    data(oled, {0x33, 0x44});
-    EXPECT_EQ(oled.ram(0, 3), 0x44);
-    EXPECT_EQ(oled.page(), 3);
+    commands(oled, {0x20, 0x03});
+    data(oled, {0xFF, 0xFF});
+    for (int page = 0; page < 8; ++page)
+        for (int column = 0; column < 128; ++column) ASSERT_EQ(oled.ram(column, page), 0) << column << ", " << page;
 }
 
 TEST_F(Ssd1306Model, GlassRowsFollowTheMultiplexRatioAndTheComPins) {

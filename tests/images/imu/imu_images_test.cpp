@@ -1,5 +1,6 @@
 // The motion-sensor examples on their board: the sensor settings each program leaves, the
-// identity LED's pace, and the screen areas of the identity, the readings and their updates.
+// identity LED's pace, and the screen areas of the identity, the readings and their updates,
+// with the not-ready message blanked before the readings return.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,6 +63,24 @@ TEST(ImuImages, AccelerationLinesFollowTheSensor) {
         EXPECT_EQ(flat.count(5, 25, 40, 30), tilted.count(5, 25, 40, 30)) << image << ": the labels stay";
         EXPECT_NE(flat.rows, tilted.rows) << image << ": the values change";
     }
+}
+
+TEST(ImuAccelDemo, TheNotReadyMessageLeavesNothingOnTheXLine) {
+    // While the sensor does not answer, no new data shows as ready and the message covers the X
+    // line; once it answers again, the X line shows its label and value and nothing of the
+    // message: flat, X and Y both read 0, so the X line looks as the Y line does but for its
+    // letter (the cell at x 35).
+    const std::vector<std::string> script = {"0ms IMU acceleration 0 0 1", "500ms I2C1 absent 0x6A",
+                                             "600ms I2C1 present 0x6A"};
+    const PanelGlass during = glass_of(run_for("imu_accel_demo", "580ms", script));
+    EXPECT_EQ(during.text(5, 25, 20), "No Acc. data ready..");
+    const PanelGlass after = glass_of(run_for("imu_accel_demo", "1.0s", script), "imu_accel_demo-after-message");
+    EXPECT_EQ(after.text(5, 25, 8) + after.text(55, 25, 6), "Acc. X: 00.000");
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 128; ++x)
+            if (x < 35 || x >= 40) {
+                EXPECT_EQ(after.dot(x, 25 + y), after.dot(x, 35 + y)) << "X line at " << x << ", " << 25 + y;
+            }
 }
 
 TEST(ImuImages, TemperatureShowsTheSensorsDegrees) {

@@ -84,6 +84,9 @@ TEST_F(TouchButtonsDemo, StartsWithATonePromptsForCornersAndShowsTheButtons) {
 TEST_F(TouchButtonsDemo, EachButtonSelectsOverItsWholeFaceAndTheGapsSelectNothing) {
     // Presses at each drawn button's centre and just inside its four edges (Home 2-41, XY 44-83,
     // Draw 86-125, rows 49-63), between the buttons and above them, held to the end of the run.
+    // A button selects inside its outline: the outline's top row (49) and left column are drawn
+    // but select nothing. A press at a whole coordinate lands on that pixel, one at .5 on the
+    // next.
     enum Selects { none, home, xy, draw };
     const struct {
         double x, y;
@@ -93,6 +96,8 @@ TEST_F(TouchButtonsDemo, EachButtonSelectsOverItsWholeFaceAndTheGapsSelectNothin
         {63.5, 56, xy},   {46, 56, xy},   {82, 56, xy},   {63.5, 51, xy},   {63.5, 62, xy},
         {105.5, 56, draw}, {88, 56, draw}, {124, 56, draw}, {105.5, 51, draw}, {105.5, 62, draw},
         {42.5, 56, none}, {84.5, 56, none}, {63.5, 46, none}, {126.5, 56, none},
+        {2, 56, none},    {44, 56, none},  {86, 56, none},                 // left columns
+        {21.5, 49, none}, {63.5, 49, none}, {105.5, 49, none},             // top rows
     };
     for (auto c : cases) {
         char press[64];

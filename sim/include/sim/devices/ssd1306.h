@@ -1,7 +1,8 @@
 // SSD1306 OLED controller on I2C (address 0x3C) with a 128 x 64 or 128 x 32 glass: the control
 // byte that tells a command stream from display data, commands with their argument bytes (kept
-// across transactions, as the controller keeps them), page and horizontal addressing, 128 x 64
-// bits of display RAM in 8 pages, and what the glass shows of it.
+// across transactions, as the controller keeps them), horizontal, vertical and page addressing
+// with the column and page windows, 128 x 64 bits of display RAM in 8 pages, and what the glass
+// shows of it.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -17,6 +18,9 @@ public:
     static constexpr int ram_columns = 128, ram_pages = 8;
     static constexpr std::uint8_t i2c_address = 0x3C;
     static constexpr std::uint8_t power_up_pattern = 0xA5;  // so that a missing clear shows
+    // Memory addressing modes (command 0x20); 3 is invalid.
+    static constexpr int horizontal_addressing = 0, vertical_addressing = 1, page_addressing = 2,
+                         invalid_addressing = 3;
 
     // Attaches itself to the board's I2C2 bus; `rows` is the glass: 64 or 32.
     Ssd1306(Board& board, std::string name, int rows = 64);
@@ -51,6 +55,7 @@ private:
     void byte(std::uint8_t value);
     void command(std::uint8_t c);
     void data(std::uint8_t d);
+    void set_window(int& start, int& end, int& pointer, int first, int last);
     int pad_of_glass_row(int y) const;
 
     std::array<std::array<std::uint8_t, ram_columns>, ram_pages> ram_{};
@@ -63,7 +68,9 @@ private:
     std::vector<std::uint8_t> arguments_;
     // Controller registers at their reset values.
     int column_ = 0, page_ = 0, start_line_ = 0, offset_ = 0, contrast_ = 0x7F, multiplex_ = 63;
-    int addressing_ = 2, com_pins_ = 0x12, data_bytes_ = 0;  // page addressing after reset
+    int addressing_ = page_addressing, com_pins_ = 0x12, data_bytes_ = 0;
+    int page_column_start_ = 0;  // the column start of page addressing
+    int column_start_ = 0, column_end_ = ram_columns - 1, page_start_ = 0, page_end_ = ram_pages - 1;
     bool on_ = false, charge_pump_ = false, segment_remap_ = false, com_remap_ = false;
     bool inverse_ = false, all_on_ = false;
 };

@@ -23,6 +23,8 @@ public:
     static constexpr int ram_columns = 132, ram_pages = 9;
     // RAM holds this at power-up, so that a missing clear shows on the glass.
     static constexpr std::uint8_t power_up_pattern = 0x5A;
+    // Electronic volume and regulator resistor ratio (1 + Rb/Ra = 5.0) after a reset.
+    static constexpr int default_volume = 0x20, default_resistor_ratio = 4;
 
     // Attaches itself to the board's SPI1 bus.
     St7565(Board& board, std::string name, St7565Wiring wiring = example_board_glcd_wiring());
@@ -42,6 +44,7 @@ public:
     int page() const { return page_; }
     int start_line() const { return start_line_; }
     int volume() const { return volume_; }
+    int resistor_ratio() const { return resistor_ratio_; }
     bool display_on() const { return on_; }
     bool powered() const;  // booster, voltage regulator and voltage follower on
     bool backlight() const;
@@ -60,12 +63,13 @@ private:
     void byte(bool data, std::uint8_t value);
     void command(std::uint8_t value);
     void reset();
+    void internal_reset();
 
     St7565Wiring wiring_;
     std::array<std::array<std::uint8_t, ram_columns>, ram_pages> ram_{};
     std::vector<Byte> bytes_;
     // Controller registers (reset state in reset()).
-    int column_ = 0, page_ = 0, start_line_ = 0, volume_ = 0x20;
+    int column_ = 0, page_ = 0, start_line_ = 0, volume_ = default_volume, resistor_ratio_ = default_resistor_ratio;
     bool on_ = false, adc_reverse_ = false, com_reverse_ = false, inverse_ = false, all_on_ = false;
     int power_ = 0;  // power control bits: booster 4, regulator 2, follower 1
     int argument_of_ = -1;  // a two-byte command waiting for its second byte
