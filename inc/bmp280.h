@@ -31,7 +31,8 @@ extern __s_int16 BMP280_dig_P2, BMP280_dig_P3, BMP280_dig_P4, BMP280_dig_P5, BMP
 extern __s_int32 BMP280_t_fine;
 
 // Opens and clocks I2C2, resets the chip, waits until it has copied its trimming words from NVM
-// (2 ms, then status.im_update polled 1 ms apart, at most ten times), downloads them, sets x8
+// (2 ms, then status.im_update polled 1 ms apart, at most ten times, a refused read counting as
+// a copy still running: a chip starting up need not answer), downloads them, sets x8
 // oversampling for both quantities and waits 3 ms. The chip stays in sleep mode.
 void BMP280_initialize(__u_int8 device_address, __u_int16 baud_rate_KHz);
 __s_int8 BMP280_set_register(__u_int8 device_address, __u_int8 register_add, __u_int8 data);
@@ -40,7 +41,7 @@ __s_int8 BMP280_get_register(__u_int8 device_address, __u_int8 register_address,
 __s_int8 BMP280_get_device_ID(__u_int8 device_address, __u_int8* device_ID);  // 0x58 for this chip
 __s_int8 BMP280_software_reset(__u_int8 device_address);
 __s_int8 BMP280_download_calibration_data(__u_int8 device_address);
-// Read-modify-write setters: they write also after a failed read (the other fields then 0).
+// Read-modify-write setters: they write nothing when their read failed.
 __s_int8 BMP280_set_temperature_oversampling(__u_int8 device_address, __u_int8 oversampling);
 __s_int8 BMP280_set_pressure_oversampling(__u_int8 device_address, __u_int8 oversampling);
 __s_int8 BMP280_set_mode(__u_int8 device_address, __u_int8 mode);

@@ -15,7 +15,7 @@
 // bits 2-0 of 0x0E (pin enable, active high, comparator mode); sampling modes bits 6-4 of 0x0E
 // (0x00 on trigger only, 0x10 1/120 Hz, 0x20 1/60 Hz, 0x30 0.1 Hz, 0x40 0.2 Hz, 0x50 1 Hz,
 // 0x60 2 Hz, 0x70 5 Hz); resolutions bits 7-6 (temperature) and 5-4 (humidity) of 0x0F, 0 for
-// 14 bits; measurement bits 2-1 of 0x0F. They write also after a failed read (other fields 0).
+// 14 bits; measurement bits 2-1 of 0x0F. They write nothing when their read failed.
 #ifndef HDC2080_H
 #define HDC2080_H
 #include "norvo_types.h"

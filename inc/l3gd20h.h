@@ -27,7 +27,8 @@ __s_int8 L3GD20H_get_angular_speed(__u_int8 device_address, __s_int16* dps_X, __
 __s_int8 L3GD20H_get_device_ID(__u_int8 device_address, __u_int8* device_ID);  // 0xD7
 __s_int8 L3GD20H_software_reset(__u_int8 device_address);
 __s_int8 L3GD20H_set_mode(__u_int8 device_address, __u_int8 mode);  // CTRL1: clears only the power bit
-// 0x00 ±245, 0x10 ±500, 0x20 and 0x30 ±2000 dps; other codes are written, the sensitivity kept.
+// 0x00 ±245, 0x10 ±500, 0x20 and 0x30 ±2000 dps; other codes are written, the sensitivity kept,
+// as it is when the chip did not take the code (a failed transfer).
 __s_int8 L3GD20H_set_full_scale(__u_int8 device_address, __u_int8 full_scale);
 __s_int8 L3GD20H_set_event_duration(__u_int8 device_address, __u_int8 wait_enable, __u_int8 duration);
 // component 1 = X, 2 = Y, 3 = Z (any other value does nothing); threshold in dps at the full
@@ -41,7 +42,7 @@ __s_int8 L3GD20H_get_interrupt_status(__u_int8 device_address, __u_int8* interru
 
 #if !defined(L3GD20H_EDITION_OLDER)
 // The older edition has neither of these.
-// register = (old AND register_mask) OR new_value; the write goes even when the read failed.
+// register = (old AND register_mask) OR new_value; nothing is written when the read failed.
 __s_int8 L3GD20H_update_register(__u_int8 device_address, __u_int8 register_address, __u_int8 register_mask,
                                  __u_int8 new_value);
 __s_int8 L3GD20H_get_angular_speed_float(__u_int8 device_address, float* dps_X, float* dps_Y, float* dps_Z);

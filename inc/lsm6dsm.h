@@ -43,7 +43,7 @@ void LSM6DSM_initialize(__u_int8 device_address, __u_int16 baud_rate_KHz);
 __s_int8 LSM6DSM_set_register(__u_int8 device_address, __u_int8 register_add, __u_int8 data);
 // *readback_value is written also after a failed read, with 0.
 __s_int8 LSM6DSM_get_register(__u_int8 device_address, __u_int8 register_address, __u_int8* readback_value);
-// The bits of register_mask stay, new_value is ORed in; written also after a failed read.
+// The bits of register_mask stay, new_value is ORed in; nothing is written when the read failed.
 __s_int8 LSM6DSM_update_register(__u_int8 device_address, __u_int8 register_address, __u_int8 register_mask,
                                  __u_int8 new_value);
 
@@ -56,7 +56,8 @@ __s_int8 LSM6DSM_get_angular_speed(__u_int8 device_address, float* dps_X, float*
 // low bits, so it should be 0. Another sub_system makes no bus access and returns 0.
 __s_int8 LSM6DSM_set_sampling_frequency(__u_int8 device_address, __u_int8 sub_system, __u_int8 sampling_frequency);
 // Writes the full-scale bits and keeps the sensitivity of a listed code; an unlisted code is
-// written but changes no sensitivity. Another sub_system makes no bus access and returns 0.
+// written but changes no sensitivity, nor does a code the chip did not take (a failed transfer).
+// Another sub_system makes no bus access and returns 0.
 __s_int8 LSM6DSM_set_full_scale(__u_int8 device_address, __u_int8 sub_system, __u_int8 full_scale);
 __s_int8 LSM6DSM_get_device_ID(__u_int8 device_address, __u_int8* device_ID);  // 0x6A for this chip
 __s_int8 LSM6DSM_software_reset(__u_int8 device_address);                      // sets SW_RESET; no wait

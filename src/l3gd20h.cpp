@@ -172,7 +172,8 @@ __s_int8 L3GD20H_set_mode(__u_int8 device_address, __u_int8 mode) {
 
 __s_int8 L3GD20H_set_full_scale(__u_int8 device_address, __u_int8 full_scale) {
     const __s_int8 status = l3gd20h::update(device_address, l3gd20h::CTRL4, l3gd20h::KEEP_ALL_BUT_FULL_SCALE, full_scale);
-    L3GD20H_active_full_scale = l3gd20h::sensitivity_for(full_scale, L3GD20H_active_full_scale);
+    // The sensitivity follows the chip: a full scale it did not take leaves the one in use.
+    if (status == 0) L3GD20H_active_full_scale = l3gd20h::sensitivity_for(full_scale, L3GD20H_active_full_scale);
     // The thresholds are counts at the sensitivity: rewritten, they keep their value in dps.
     (void)L3GD20H_set_interrupt_threshold(device_address, 1, L3GD20H_active_threshold_X);
     (void)L3GD20H_set_interrupt_threshold(device_address, 2, L3GD20H_active_threshold_Y);

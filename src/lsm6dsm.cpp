@@ -1,13 +1,16 @@
 // The LSM6DSM six-axis sensor on I2C1: register access, configuration of the accelerometer and
 // the gyroscope, and their readings in physical units.
 #include "lsm6dsm.h"
+
+#include "i2c_byte_registers.inc"
 #include "norvo_delay.h"
-#include "pic_32_bits_module_i2c.h"
 
 float LSM6DSM_ACC_active_full_scale = 0.0f;
 float LSM6DSM_GYRO_active_full_scale = 0.0f;
 
 namespace lsm6dsm {
+
+constexpr int bus = 1;
 
 // Registers, with the data sheet's names.
 constexpr __u_int8 INT1_CTRL = 0x0D, INT2_CTRL = 0x0E, WHO_AM_I = 0x0F, CTRL1_XL = 0x10, CTRL2_G = 0x11,
@@ -52,8 +55,6 @@ static const Control* control_of(__u_int8 sub_system) {
     return nullptr;
 }
 
-constexpr __u_int8 bus_control_byte(__u_int8 device_address) { return static_cast<__u_int8>(device_address << 1); }
-
 // A count in the unit of the sensitivity times 1000 (mg to g, mdps to dps), in single precision
 // with the multiplication first.
 constexpr float to_units(__s_int16 raw, float sensitivity) { return static_cast<float>(raw) * sensitivity / 1000.0f; }
@@ -97,30 +98,23 @@ constexpr PowerMode power_modes[] = {{0x00, 0x00},
 using namespace lsm6dsm;
 
 void LSM6DSM_initialize(__u_int8 device_address, __u_int16 baud_rate_KHz) {
-    I2C1_open(8);
-    I2C1_baud_rate(baud_rate_KHz);
+    i2c_byte_registers::open_bus<bus>(baud_rate_KHz);
     (void)LSM6DSM_software_reset(device_address);
     (void)LSM6DSM_set_power_mode(device_address, 1);
     delay_ms(55);
 }
 
 __s_int8 LSM6DSM_set_register(__u_int8 device_address, __u_int8 register_add, __u_int8 data) {
-    return I2C1_write_byte_to_external_device(bus_control_byte(device_address), register_add, data);
+    return i2c_byte_registers::write<bus>(device_address, register_add, data);
 }
 
 __s_int8 LSM6DSM_get_register(__u_int8 device_address, __u_int8 register_address, __u_int8* readback_value) {
-    __u_int8 value = 0;
-    const __s_int8 status = I2C1_read_byte_from_external_device(bus_control_byte(device_address), register_address, &value);
-    *readback_value = value;
-    return status;
+    return i2c_byte_registers::read<bus>(device_address, register_address, readback_value);
 }
 
 __s_int8 LSM6DSM_update_register(__u_int8 device_address, __u_int8 register_address, __u_int8 register_mask,
                                  __u_int8 new_value) {
-    __u_int8 value;
-    const __s_int8 status = LSM6DSM_get_register(device_address, register_address, &value);
-    return status | LSM6DSM_set_register(device_address, register_address,
-                                         static_cast<__u_int8>((value & register_mask) | new_value));
+    return i2c_byte_registers::update<bus>(device_address, register_address, register_mask, new_value);
 }
 
 __s_int8 LSM6DSM_get_temperature(__u_int8 device_address, __s_int16* temperature) {
@@ -146,6 +140,8 @@ __s_int8 LSM6DSM_set_full_scale(__u_int8 device_address, __u_int8 sub_system, __
     const Control* control = control_of(sub_system);
     if (!control) return 0;
     const __s_int8 status = LSM6DSM_update_register(device_address, control->reg, control->keep_for_full_scale, full_scale);
+    // The sensitivity follows the chip: a full scale it did not take leaves the one in use.
+    if (status != 0) return status;
     for (__u_int8 i = 0; i < control->scale_count; ++i)
         if (control->scales[i].code == full_scale) *control->sensitivity = control->scales[i].sensitivity;
     return status;

@@ -21,6 +21,7 @@ constexpr std::uint8_t MEASURING = 0x08;  // STATUS bit 3
 constexpr std::uint8_t IM_UPDATE = 0x01;  // STATUS bit 0: the NVM copy is under way
 constexpr std::uint32_t SKIPPED = 0x80000;  // a 20-bit output whose measurement was skipped
 constexpr std::uint32_t RAW_MAX = 0xFFFFF;
+constexpr double TIME_TO_FIRST_COMMUNICATION = 0.002;  // the data sheet's start-up time, at most
 
 std::vector<RegisterSpec> register_map(std::vector<RegisterSpec> extra, std::uint8_t id) {
     static const char* const calib[] = {"calib00", "calib01", "calib02", "calib03", "calib04", "calib05",
@@ -108,8 +109,16 @@ void Bmp280::set_trimming(const Trimming& trimming) {
 // The reset leaves the trimming registers 0; the copy fills them when it ends, and im_update
 // reads 1 until then.
 void Bmp280::start_nvm_copy() {
+    awake_at_ = board_.chip().now() + board_.chip().cycles(TIME_TO_FIRST_COMMUNICATION);
     at(STATUS).hw_set(IM_UPDATE);
     nvm_copy_.start(start_up_seconds_);
+}
+
+bool Bmp280::starting_up() const { return board_.chip().now() < awake_at_; }
+
+bool Bmp280::addressed(std::uint8_t address, bool read) {
+    if (starting_up() && !answers_in_start_up_) return false;
+    return I2cMappedDevice::addressed(address, read);
 }
 
 void Bmp280::end_nvm_copy() {
@@ -290,6 +299,8 @@ bool Bmp280::handle(const std::string& action, const std::vector<std::string>& a
         set_pressure(std::stod(args[0]));
     else if (action == "raw" && args.size() == 2)
         set_raw(static_cast<std::uint32_t>(std::stoul(args[0], nullptr, 0)), static_cast<std::uint32_t>(std::stoul(args[1], nullptr, 0)));
+    else if (action == "start-up" && args.size() == 1 && (args[0] == "answering" || args[0] == "silent"))
+        set_answers_in_start_up(args[0] == "answering");
     else
         return false;
     return true;

@@ -24,7 +24,8 @@ protected:
     void SetUp() override {
         board.set_time_budget(chip.cycles(10.0));
         BME280_t_fine = 0;
-        delay_set_quartz(16);  // the board's clock
+        delay_set_quartz(16);                      // the board's clock
+        chip.clock().advance(chip.cycles(0.002));  // the chip has started up since power-on
     }
     void measure() {
         ASSERT_EQ(BME280_trigger_new_measure(address), 0);
@@ -131,6 +132,31 @@ TEST_F(Bme280Test, FailedReadsGiveZeroAndANegativeStatus) {
     EXPECT_EQ(BME280_get_pressure(address, &pressure), -3 | -4);
     EXPECT_EQ(pressure, 77u) << "no trimming: no divisor";
     EXPECT_EQ(BME280_set_humidity_oversampling(address, 1), -3);
+}
+
+// Without the old value a setter writes nothing: the chip keeps its settings and its sleep.
+TEST_F(Bme280Test, ASetterWhoseReadFailsLeavesTheRegisterAsItWas) {
+    BME280_initialize(address, 100);
+    const struct Case {
+        const char* what;
+        __s_int8 (*set)(__u_int8);
+        std::uint8_t reg;
+    } cases[] = {
+        {"temperature oversampling", [](__u_int8 a) { return BME280_set_temperature_oversampling(a, 5); }, CTRL_MEAS},
+        {"pressure oversampling", [](__u_int8 a) { return BME280_set_pressure_oversampling(a, 5); }, CTRL_MEAS},
+        {"mode", [](__u_int8 a) { return BME280_set_mode(a, 3); }, CTRL_MEAS},
+        {"trigger", [](__u_int8 a) { return BME280_trigger_new_measure(a); }, CTRL_MEAS},
+        {"standby", [](__u_int8 a) { return BME280_set_time_interval(a, 0xA0); }, CONFIG},
+        {"filter", [](__u_int8 a) { return BME280_set_FIR_coefficients(a, 0x10); }, CONFIG},
+    };
+    for (const Case& c : cases) {
+        sensor.at(CTRL_MEAS).hw_write(0x90);
+        sensor.at(CONFIG).hw_write(0x6C);
+        bus.nack_byte(2);  // the read's control byte
+        EXPECT_EQ(c.set(address), -3) << c.what;
+        EXPECT_EQ(sensor.value(c.reg), c.reg == CTRL_MEAS ? 0x90 : 0x6C) << c.what;
+        EXPECT_EQ(sensor.mode(), sim::Bmp280::Mode::sleep) << c.what;
+    }
 }
 
 // ctrl_hum takes effect at the next ctrl_meas write; humidity x8 adds 16.5 ms to a measurement.

@@ -1,5 +1,6 @@
-// The BMP280 model as an I2C master sees it: its register map after power-up, the NVM copy of
-// the trimming words after power-up and reset, read-only registers, forced and normal
+// The BMP280 model as an I2C master sees it: its register map after power-up, the start-up time
+// in which it refuses its address (or answers, as a part that does), the NVM copy of the trimming
+// words after power-up and reset, read-only registers, forced and normal
 // measurements in virtual time, oversampling resolution, skipped measurements, the IIR filter
 // and the soft reset.
 #include <gtest/gtest.h>
@@ -18,9 +19,13 @@ using namespace device_test;
 constexpr std::uint8_t STATUS = 0xF3, CTRL_MEAS = 0xF4, CONFIG = 0xF5, PRESS_MSB = 0xF7, TEMP_MSB = 0xFA;
 constexpr std::uint8_t MEASURING = 0x08, IM_UPDATE = 0x01;
 
+// A chip powered long enough to have started up, unless a test starts from power-on.
 class Bmp280Model : public ModelTest<sim::Bmp280> {
 protected:
-    Bmp280Model() : ModelTest(sim::Part::PIC32MX150F128B, 20'000'000, 2) {}
+    explicit Bmp280Model(bool started = true) : ModelTest(sim::Part::PIC32MX150F128B, 20'000'000, 2) {
+        if (started) run(0.002);
+    }
+    bool refused(std::uint8_t reg) { return master.read(reg, 1).empty(); }
     std::uint32_t raw(std::uint8_t msb) {
         const std::vector<std::uint8_t> b = master.read(msb, 3);
         return std::uint32_t(b[0]) << 12 | b[1] << 4 | b[2] >> 4;
@@ -28,13 +33,18 @@ protected:
     bool measuring() { return master.read(STATUS) & MEASURING; }
 };
 
-// For its start-up time the chip copies the trimming words from NVM: im_update is set and the
-// words read 0 until the copy ends.
-TEST_F(Bmp280Model, PowersUpAsTheDatasheetSays) {
-    expect_registers(master, {{STATUS, IM_UPDATE}, {0x88, 0x00}, {0x89, 0x00}, {0x9F, 0x00}});
+class Bmp280PowerOn : public Bmp280Model {
+protected:
+    Bmp280PowerOn() : Bmp280Model(false) {}
+};
+
+// For its start-up time the chip copies the trimming words from NVM and does not answer; then it
+// holds them.
+TEST_F(Bmp280PowerOn, PowersUpAsTheDatasheetSays) {
+    EXPECT_TRUE(refused(STATUS));
+    EXPECT_FALSE(master.write(CTRL_MEAS, 0x27));
     run(0.00199);
-    EXPECT_EQ(master.read(STATUS), IM_UPDATE);
-    EXPECT_EQ(master.read(0x8E), 0x00);
+    EXPECT_TRUE(refused(0x88));
     run(0.00001);
     expect_registers(master, {{0xD0, 0x58}, {0xE0, 0x00}, {STATUS, 0x00}, {CTRL_MEAS, 0x00}, {CONFIG, 0x00},
                               {0xF7, 0x80}, {0xF8, 0x00}, {0xF9, 0x00}, {0xFA, 0x80}, {0xFB, 0x00}, {0xFC, 0x00}});
@@ -45,8 +55,22 @@ TEST_F(Bmp280Model, PowersUpAsTheDatasheetSays) {
     EXPECT_EQ(model.measurements(), 0u) << "sleep mode: no measurement";
 }
 
+// A part that answers while it starts up shows the copy: im_update set, the words 0 until it ends.
+TEST_F(Bmp280PowerOn, APartThatAnswersWhileStartingUpShowsTheCopy) {
+    ASSERT_TRUE(model.handle("start-up", {"answering"}));
+    EXPECT_FALSE(model.handle("start-up", {"sometimes"}));
+    expect_registers(master, {{STATUS, IM_UPDATE}, {0x88, 0x00}, {0x89, 0x00}, {0x9F, 0x00}});
+    run(0.00199);
+    EXPECT_EQ(master.read(STATUS), IM_UPDATE);
+    EXPECT_EQ(master.read(0x8E), 0x00);
+    run(0.00001);
+    expect_registers(master, {{STATUS, 0x00}, {0x88, 0x70}, {0x9F, 0x17}});
+    ASSERT_TRUE(model.handle("start-up", {"silent"}));
+    master.write(0xE0, 0xB6);
+    EXPECT_TRUE(refused(STATUS)) << "silent again from the reset on";
+}
+
 TEST_F(Bmp280Model, TrimmingIdAndResultsAreReadOnly) {
-    run(0.002);
     for (std::uint8_t reg : {std::uint8_t(0x88), std::uint8_t(0x9F), std::uint8_t(0xD0), STATUS, PRESS_MSB, TEMP_MSB})
         master.write(reg, 0x5A);
     expect_registers(master, {{0x88, 0x70}, {0x9F, 0x17}, {0xD0, 0x58}, {STATUS, 0x00}, {PRESS_MSB, 0x80}, {TEMP_MSB, 0x80}});
@@ -127,28 +151,36 @@ TEST_F(Bmp280Model, TheFilterApproachesAStepInPressure) {
     EXPECT_EQ(raw(TEMP_MSB), 500000u);
 }
 
-// The reset copies the trimming words again: a download straight after it (as a driver that
-// does not wait would make) gets zeros, one after the start-up time the words.
+// The reset starts up the chip again: it refuses its address for the start-up time (a part that
+// answers shows the copy, and a download then, as a driver that does not wait would make, gets
+// zeros) and holds the trimming words after it.
 TEST_F(Bmp280Model, SoftResetRestoresTheRegistersAndCopiesTheTrimmingAgain) {
     sim::Bmp280::Trimming t;
     t.T1 = 0x1234;
     model.set_trimming(t);
-    run(0.002);
     EXPECT_EQ(master.read(0x88), 0x34);
     master.write(CONFIG, 0xA0);
     master.write(CTRL_MEAS, 0x27);
     master.write(0xE0, 0xB5);  // not the reset command
     EXPECT_EQ(master.read(CONFIG), 0xA0);
     EXPECT_EQ(master.read(STATUS) & IM_UPDATE, 0);
-    master.write(0xE0, 0xB6);
+    EXPECT_TRUE(master.write(0xE0, 0xB6)) << "the reset command itself is taken";
+    EXPECT_TRUE(refused(STATUS));
+    model.set_answers_in_start_up(true);
     expect_registers(master, {{CTRL_MEAS, 0x00}, {CONFIG, 0x00}, {STATUS, IM_UPDATE}, {TEMP_MSB, 0x80}, {0xE0, 0x00}});
     EXPECT_EQ(master.read(0x88, 24), std::vector<std::uint8_t>(24, 0x00));
-    run(0.002);
+    model.set_answers_in_start_up(false);
+    run(0.00199);
+    EXPECT_TRUE(refused(STATUS));
+    run(0.00001);
     expect_registers(master, {{STATUS, 0x00}, {0x88, 0x34}, {0x89, 0x12}, {0x8A, 0x43}});
-    // A longer copy, as a test may ask for, holds im_update as long.
+    // A longer copy, as a test may ask for, holds im_update as long; the chip answers after its
+    // start-up time all the same.
     model.set_start_up_seconds(0.005);
     master.write(0xE0, 0xB6);
-    run(0.0049);
+    run(0.002);
+    EXPECT_EQ(master.read(STATUS), IM_UPDATE);
+    run(0.0029);
     EXPECT_EQ(master.read(STATUS), IM_UPDATE);
     run(0.0001);
     EXPECT_EQ(master.read(STATUS), 0x00);

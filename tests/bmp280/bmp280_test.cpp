@@ -72,6 +72,7 @@ protected:
         board.set_time_budget(chip.cycles(10.0));  // a wait that never ends fails the test
         IO_set_all_ports_as_inputs();
         BMP280_t_fine = 0;
+        chip.clock().advance(chip.cycles(0.002));  // the chip has started up since power-on
     }
     void start() {
         BMP280_initialize(address, 100);
@@ -120,27 +121,62 @@ TEST_F(Bmp280Driver, InitialiseResetsWaitsForTheNvmCopyDownloadsTheTrimmingSetsX
     for (int i = 0; i < 8; ++i) EXPECT_EQ(p[i], model[i]) << "P" << i + 2;
 }
 
-// A copy slower than the data sheet's is waited out by polling im_update 1 ms apart; one that
-// never ends is given up after ten polls.
-TEST_F(Bmp280Driver, InitialisePollsTheNvmCopyWithABound) {
+// After the reset the driver waits the start-up time, then polls im_update 1 ms apart, at most
+// ten times, a refused read counting as a copy still running. The readings show whether the
+// trimming words came after the copy: on a part that refuses its address while it starts up and
+// on one that answers, with the data sheet's copy, a slower one (also with its first poll refused
+// on the bus), one that takes nearly all the driver's polls, and one that never ends (given up
+// after ten polls: no pressure, no trimming).
+TEST_F(Bmp280Driver, InitialiseWaitsOutTheStartUpAndTheNvmCopyWithABound) {
     const struct {
+        bool answers_in_start_up;
         double copy_seconds;
-        int status_reads;
+        bool first_poll_refused;
         bool trimming_read;
-    } cases[] = {{0.0045, 3, true}, {1.0, 10, false}};
+    } cases[] = {
+        {false, 0.002, false, true},
+        {true, 0.002, false, true},
+        {false, 0.0045, false, true},
+        {true, 0.0045, false, true},
+        {false, 0.0045, true, true},
+        // Read at the last of the ten polls; past them for a driver that skipped the 2 ms wait.
+        {false, 0.015, false, true},
+        {true, 0.015, false, true},
+        {false, 1.0, false, false},
+    };
     for (auto c : cases) {
+        SCOPED_TRACE(std::string(c.answers_in_start_up ? "answering" : "silent") + " in start-up, copy " +
+                     std::to_string(c.copy_seconds) + " s" + (c.first_poll_refused ? ", first poll refused" : ""));
+        sensor.set_answers_in_start_up(c.answers_in_start_up);
         sensor.set_start_up_seconds(c.copy_seconds);
-        BMP280_dig_T1 = 0;
+        sensor.set_raw(example_adc_T, example_adc_P);
         bus.clear_log();
         const sim::Cycles before = chip.now();
+        if (c.first_poll_refused) board.at(before + chip.cycles(0.0015), [this] { bus.nack_byte(0); });
         BMP280_initialize(address, 100);
         int status_reads = 0;
         for (const sim::I2cEvent& e : bus.log())
             if (e.kind == sim::I2cEvent::Kind::write && e.byte == 0xF3) ++status_reads;
-        EXPECT_EQ(status_reads, c.status_reads) << c.copy_seconds;
-        EXPECT_EQ(BMP280_dig_T1 == sensor.trimming().T1, c.trimming_read) << c.copy_seconds;
-        // 2 ms, at most ten polls 1 ms apart, the download and the set-up: about 31 ms at most.
+        EXPECT_LE(status_reads, 10);
+        if (!c.trimming_read) {
+            EXPECT_EQ(status_reads, 10) << "given up after ten polls";
+        }
+        // 2 ms, at most ten polls, the download and the set-up: about 31 ms at most.
         EXPECT_LT(chip.seconds(chip.now() - before), 0.035) << "bounded";
+        __s_int32 temperature = 0;
+        __u_int32 pressure = 0;
+        ASSERT_EQ(BMP280_trigger_new_measure(address), 0);
+        while (BMP280_is_conversion_running(address)) {
+        }
+        EXPECT_EQ(BMP280_get_temperature(address, &temperature), 0);
+        if (c.trimming_read) {
+            EXPECT_EQ(BMP280_get_pressure(address, &pressure), 0);
+            EXPECT_EQ(temperature, 2508);
+            EXPECT_EQ(pressure, 100653u);
+        } else {
+            EXPECT_EQ(BMP280_get_pressure(address, &pressure), -4) << "no trimming, no divisor";
+            EXPECT_EQ(BMP280_dig_T1, 0);
+        }
         chip.clock().advance(chip.cycles(c.copy_seconds));
     }
 }
@@ -170,10 +206,39 @@ TEST_F(Bmp280Driver, SettersReplaceTheirFieldOnly) {
     }
     bus.clear_log();
     EXPECT_EQ(BMP280_software_reset(address), 0);
+    chip.clock().advance(chip.cycles(0.002));  // the chip starts up again
     __u_int8 id = 0;
     EXPECT_EQ(BMP280_get_device_ID(address, &id), 0);
     EXPECT_EQ(id, 0x58);
     EXPECT_EQ(bus.log(), register_write(control, 0xE0, 0xB6) + register_read(control, 0xD0, 0x58));
+}
+
+// Without the old value a setter writes nothing: a guess of 0 would have left forced mode with
+// both measurements skipped, or the filter and standby time off.
+TEST_F(Bmp280Driver, ASetterWhoseReadFailsLeavesTheRegisterAsItWas) {
+    start();
+    const struct Case {
+        const char* what;
+        __s_int8 (*set)(__u_int8);
+        std::uint8_t reg;
+    } cases[] = {
+        {"temperature oversampling", [](__u_int8 a) { return BMP280_set_temperature_oversampling(a, 5); }, 0xF4},
+        {"pressure oversampling", [](__u_int8 a) { return BMP280_set_pressure_oversampling(a, 5); }, 0xF4},
+        {"mode", [](__u_int8 a) { return BMP280_set_mode(a, 3); }, 0xF4},
+        {"trigger", [](__u_int8 a) { return BMP280_trigger_new_measure(a); }, 0xF4},
+        {"standby", [](__u_int8 a) { return BMP280_set_time_interval(a, 0xA0); }, 0xF5},
+        {"filter", [](__u_int8 a) { return BMP280_set_FIR_coefficients(a, 0x10); }, 0xF5},
+    };
+    for (const Case& c : cases) {
+        for (int position : {1, 2}) {  // the register byte, the read's control byte
+            sensor.at(0xF4).hw_write(0x90);  // x4 temperature, x1 pressure, sleeping
+            sensor.at(0xF5).hw_write(0x6C);  // 250 ms standby, filter 8
+            bus.nack_byte(position);
+            EXPECT_EQ(c.set(address), -3) << c.what;
+            EXPECT_EQ(sensor.value(c.reg), c.reg == 0xF4 ? 0x90 : 0x6C) << c.what << ", refused at byte " << position;
+            EXPECT_EQ(sensor.mode(), sim::Bmp280::Mode::sleep) << c.what;
+        }
+    }
 }
 
 // Temperature reads 0xFC, 0xFB, 0xFA; pressure 0xF9, 0xF8, 0xF7; each one transaction.
@@ -252,14 +317,6 @@ TEST_F(Bmp280Driver, FailedReadsGiveZeroAndANegativeStatus) {
     EXPECT_EQ(BMP280_download_calibration_data(address), -3);
     EXPECT_EQ(BMP280_dig_T1, 0);
     EXPECT_EQ(BMP280_dig_P9, 0);
-    bus.set_absent(address, false);
-    bus.clear_log();
-    // The read of the setter fails at its second control byte; the write goes out all the same,
-    // with the other fields as 0.
-    sensor.at(0xF4).hw_write(0x90);
-    bus.nack_byte(2);
-    EXPECT_EQ(BMP280_set_mode(address, 3), -3);
-    EXPECT_EQ(sensor.value(0xF4), 0x03);
 }
 
 }  // namespace

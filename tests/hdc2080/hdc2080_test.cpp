@@ -93,7 +93,9 @@ TEST_F(Hdc2080Driver, InitialiseResetsThenSetsHeaterOffsetsAndResolutions) {
                              register_write(control, MEASUREMENT_CONFIG, 0x00));
 }
 
-// Each read-modify-write keeps its mask's bits of the old value and ORs its argument in.
+// Each read-modify-write keeps its mask's bits of the old value and ORs its argument in; without
+// the old value it writes nothing (a guess of 0 would stop automatic measurement and switch the
+// interrupt pin off).
 TEST_F(Hdc2080Driver, SettingsChangeTheirFieldsOnly) {
     start();
     const struct Case {
@@ -110,12 +112,19 @@ TEST_F(Hdc2080Driver, SettingsChangeTheirFieldsOnly) {
         {"temperature resolution", HDC2080_set_temperature_resolution, 0x40, MEASUREMENT_CONFIG, 0xF6, 0x76},
         {"humidity resolution", HDC2080_set_humidity_resolution, 0x00, MEASUREMENT_CONFIG, 0xF6, 0xC6},
         {"measurement", HDC2080_set_measurement, 0x02, MEASUREMENT_CONFIG, 0xF6, 0xF2},
+        {"trigger", [](__u_int8 a, __u_int8) { return HDC2080_trigger_new_measure(a); }, 0, MEASUREMENT_CONFIG, 0xF4, 0xF5},
     };
     for (const Case& c : cases) {
         hold(c.reg, c.held);
         bus.clear_log();
         EXPECT_EQ(c.set(address, c.argument), 0) << c.what;
         EXPECT_EQ(bus.log(), register_read(control, c.reg, c.held) + register_write(control, c.reg, c.written)) << c.what;
+        for (int position : {1, 2}) {  // the register byte, the read's control byte
+            hold(c.reg, c.held);
+            bus.nack_byte(position);
+            EXPECT_EQ(c.set(address, c.argument), -3) << c.what;
+            EXPECT_EQ(sensor.value(c.reg), c.held) << c.what << ", its read refused at byte " << position;
+        }
     }
     hold(DEVICE_CONFIG, 0x00);
     bus.clear_log();
@@ -183,9 +192,10 @@ TEST_F(Hdc2080Driver, CleaningCycleMakesItsHeaterPulses) {
     EXPECT_GE(chip.seconds(chip.now() - before), 0.030) << "10 ms a pass, and the transfers";
     EXPECT_LT(chip.seconds(chip.now() - before), 0.036);
     EXPECT_EQ(sensor.value(DEVICE_CONFIG), 0x00) << "off at the end";
-    bus.nack_byte(1);  // the register byte of the first pass's first read
+    bus.nack_byte(1);  // the register byte of the first pass's first read: no heater that pass
     EXPECT_EQ(HDC2080_cleaning_cycle(address, 2), -3);
-    EXPECT_EQ(sensor.heater_pulses(), 5u);
+    EXPECT_EQ(sensor.heater_pulses(), 4u);
+    EXPECT_EQ(sensor.value(DEVICE_CONFIG), 0x00);
 }
 
 TEST_F(Hdc2080Driver, FailedReadsGiveZeroBytesAndANegativeStatus) {
@@ -202,11 +212,6 @@ TEST_F(Hdc2080Driver, FailedReadsGiveZeroBytesAndANegativeStatus) {
     EXPECT_EQ(humidity, 0.0f);
     EXPECT_EQ(id, 0);
     EXPECT_EQ(status, 0);
-    bus.set_absent(address, false);
-    hold(DEVICE_CONFIG, 0x57);
-    bus.nack_byte(2);  // the read's second control byte: the write goes out with 0 kept
-    EXPECT_EQ(HDC2080_heater(address, 0x08), -3);
-    EXPECT_EQ(sensor.value(DEVICE_CONFIG), 0x08);
 }
 
 }  // namespace

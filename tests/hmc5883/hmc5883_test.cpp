@@ -119,11 +119,26 @@ TEST_F(Hmc5883OnRegisters, TheSettersWriteTheirFieldIntoConfigurationAOrTheModeR
     EXPECT_EQ(frames(), (Frames{"R00=10", "W00=70", "R00=70", "W00=78", "W02=01"}));
     EXPECT_EQ(HMC5883_write_register(0x0B, 0x5A), 0);
     EXPECT_EQ(registers.reg(0x0B), 0x5A);
-    // A failed read reads as 0: the fields the setter does not set are cleared.
-    bus.clear_log();
-    bus.nack_byte(2);
-    HMC5883_set_average(0x60);
-    EXPECT_EQ(frames().at(1), "W00=60");
+}
+
+// Without the old value configuration A is not written: a guess of 0 would drop the output rate
+// to 0.75 Hz, or the averaging to one sample.
+TEST_F(Hmc5883OnModel, ASetterWhoseReadFailsLeavesConfigurationAAsItWas) {
+    HMC5883_initialize(100);
+    const struct {
+        const char* what;
+        void (*set)(__u_int8);
+        __u_int8 argument;
+    } cases[] = {{"averaging", HMC5883_set_average, 0x40}, {"rate", HMC5883_set_sampling_rate, 0x18}};
+    for (const auto& c : cases) {
+        for (int position : {1, 2}) {  // the register byte, the read address after the repeated START
+            compass.at(0).hw_write(0x70);  // 8 samples, 15 Hz
+            bus.nack_byte(position);
+            c.set(c.argument);
+            EXPECT_EQ(compass.value(0), 0x70) << c.what << ", its read refused at byte " << position;
+            EXPECT_EQ(compass.output_data_rate(), 15.0) << c.what;
+        }
+    }
 }
 
 TEST_F(Hmc5883OnModel, ReadyAndIdentityComeFromTheChipAndReadAsNoWhenItIsAbsent) {

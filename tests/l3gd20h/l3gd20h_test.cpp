@@ -104,7 +104,9 @@ TEST_F(L3gd20hTest, IdentityAndTemperatureComeFromTheirRegistersAndReadAsZeroWhe
     EXPECT_EQ(celsius, 0);
 }
 
-// Each operation reads its register, keeps the bits of its mask and ORs its argument in unshifted.
+// Each operation reads its register, keeps the bits of its mask and ORs its argument in unshifted;
+// without the old value it writes nothing (a guess of 0 would disable every axis, or silence
+// INT1).
 TEST_F(L3gd20hTest, ReadModifyWritesKeepTheirMaskAndOrInTheArgument) {
     initialize();
     const struct {
@@ -131,16 +133,13 @@ TEST_F(L3gd20hTest, ReadModifyWritesKeepTheirMaskAndOrInTheArgument) {
         EXPECT_EQ(frames().at(0), "R" + test::hex_byte(c.address) + "=" + test::hex_byte(c.before)) << c.what;
         EXPECT_EQ(frames().at(1), "W" + test::hex_byte(c.address) + "=" + test::hex_byte(c.after)) << c.what;
         EXPECT_EQ(gyro.value(c.address), c.after) << c.what;
+        for (int position : {1, 2}) {  // the register byte, the read address after the repeated START
+            gyro.at(c.address).hw_write(c.before);
+            bus.nack_byte(position);
+            EXPECT_EQ(c.run(), -3) << c.what;
+            EXPECT_EQ(gyro.value(c.address), c.before) << c.what << ", its read refused at byte " << position;
+        }
     }
-}
-
-TEST_F(L3gd20hTest, AReadModifyWriteWritesEvenWhenItsReadFailedAndReportsTheRead) {
-    initialize();
-    gyro.at(0x30).hw_write(0xFF);
-    bus.nack_byte(2);  // the read address after the repeated START
-    EXPECT_EQ(L3GD20H_set_interrupt_mode(ADDRESS, 0x80), -3);
-    EXPECT_EQ(frames().at(1), "W30=80") << "(0 AND mask) OR the new bits";
-    EXPECT_EQ(gyro.value(0x30), 0x80);
 }
 
 TEST_F(L3gd20hTest, AFullScaleSetsItsSensitivityAndRewritesTheThresholdsInDegreesPerSecond) {
@@ -174,6 +173,13 @@ TEST_F(L3gd20hTest, AFullScaleReportsOnlyItsOwnRegistersTransfers) {
     initialize();
     bus.nack_byte(2);
     EXPECT_EQ(L3GD20H_set_full_scale(ADDRESS, 0x00), -3) << "the read of the full-scale register";
+    EXPECT_EQ(gyro.sensitivity_mdps(), 70.0f) << "not written: the chip stays at 2000 dps";
+    gyro.set_rates(1000, -300, 0);
+    wait(0.02);  // two samples at 100 Hz
+    __s_int16 whole[3] = {0, 0, 0};
+    EXPECT_EQ(L3GD20H_get_angular_speed(ADDRESS, &whole[0], &whole[1], &whole[2]), 0);
+    EXPECT_EQ(whole[0], 1000) << "read at the sensitivity the chip still has";
+    EXPECT_EQ(whole[1], -300);
 
     // The chip goes away once the full-scale register is written: the thresholds fail unseen.
     bus.clear_log();

@@ -335,16 +335,54 @@ TEST_P(Lsm6dsmDriver, AFailedReadGives0AndTheStatusTellsIt) {
     EXPECT_EQ(LSM6DSM_set_power_mode(address, 1), -3);
     EXPECT_EQ(LSM6DSM_set_interrupt_pin_mode(address, 0, 0), -3);
     bus.set_absent(address, false);
-
-    // A read that fails inside an update: the write still goes, with only the new bits.
-    hold(CTRL1_XL, 0x4C);
-    bus.nack_byte(0);
-    EXPECT_EQ(LSM6DSM_update_register(address, CTRL1_XL, 0x0F, 0x20), -3);
-    EXPECT_EQ(imu.value(CTRL1_XL), 0x20);
     bus.collide(I2cCondition::start);
     EXPECT_EQ(LSM6DSM_set_register(address, CTRL1_XL, 0x10), -1);
     bus.collide(I2cCondition::restart);
     EXPECT_EQ(LSM6DSM_get_device_ID(address, &value), -1);
+}
+
+// Without the old value an update writes nothing, and a full scale the chip did not take leaves
+// the sensitivity in use: at 16 g and 2000 dps, 104 Hz, a refused read in any setter leaves every
+// register as it was and 1 g and 100 dps reading as themselves (a guess of 0 would have dropped
+// the chip to 2 g or powered it down).
+TEST_P(Lsm6dsmDriver, ASetterWhoseReadFailsLeavesTheChipAndTheSensitivityAsTheyWere) {
+    start();
+    ASSERT_EQ(LSM6DSM_set_full_scale(address, accelerometer, 0x04), 0);
+    ASSERT_EQ(LSM6DSM_set_full_scale(address, gyroscope, 0x0C), 0);
+    ASSERT_EQ(LSM6DSM_set_sampling_frequency(address, accelerometer, 0x40), 0);
+    ASSERT_EQ(LSM6DSM_set_sampling_frequency(address, gyroscope, 0x40), 0);
+    ASSERT_EQ(LSM6DSM_set_interrupt_pin_signals(address, 1, 0x03), 0);
+    imu.set_acceleration({0.0, 0.0, 1.0});
+    imu.set_angular_rate({100.0, 0.0, 0.0});
+    const std::uint8_t registers[] = {INT1_CTRL, INT2_CTRL, CTRL1_XL, CTRL2_G, CTRL3_C, CTRL4_C};
+    const struct Case {
+        const char* what;
+        std::function<__s_int8()> set;
+    } cases[] = {
+        {"accelerometer rate", [this] { return LSM6DSM_set_sampling_frequency(address, accelerometer, 0x60); }},
+        {"gyroscope rate", [this] { return LSM6DSM_set_sampling_frequency(address, gyroscope, 0x60); }},
+        {"accelerometer full scale", [this] { return LSM6DSM_set_full_scale(address, accelerometer, 0x00); }},
+        {"gyroscope full scale", [this] { return LSM6DSM_set_full_scale(address, gyroscope, 0x00); }},
+        {"software reset", [this] { return LSM6DSM_software_reset(address); }},
+        {"INT1 routes", [this] { return LSM6DSM_set_interrupt_pin_signals(address, 1, 0x80); }},
+        {"update register", [this] { return LSM6DSM_update_register(address, CTRL3_C, 0x00, 0x44); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> before;
+        for (std::uint8_t r : registers) before.push_back(imu.value(r));
+        bus.nack_byte(2);  // the read address after the repeated START
+        EXPECT_EQ(c.set(), -3) << c.what;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(imu.value(registers[i]), before[i]) << c.what << ": register 0x" << std::hex << int(registers[i]);
+        EXPECT_EQ(LSM6DSM_ACC_active_full_scale, LSM6DSM_ACC_sensitivity_16g) << c.what;
+        EXPECT_EQ(LSM6DSM_GYRO_active_full_scale, LSM6DSM_GYRO_sensitivity_2000) << c.what;
+        delay_ms(20);  // two samples at 104 Hz
+        float ax, ay, az, gx, gy, gz;
+        EXPECT_EQ(LSM6DSM_get_acceleration(address, &ax, &ay, &az), 0);
+        EXPECT_EQ(LSM6DSM_get_angular_speed(address, &gx, &gy, &gz), 0);
+        EXPECT_NEAR(az, 1.0, 0.0005) << c.what;
+        EXPECT_NEAR(gx, 100.0, 0.07) << c.what;
+    }
 }
 
 // ---- Figures -----------------------------------------------------------------------------------

@@ -130,6 +130,8 @@ TEST(Hdc2080ReadDemo, ShowsTheReadingsAndTheIdentityOnTheBoardWhereI2c1SharesThe
          "Device : HDC2080"},
         // No chip answers: the identity reads 0, another than the HDC2080's.
         {{"0ms I2C1 absent 0x40"}, "Humidity:  0 %  ", "Temp. : -40\xC2\xB0" "C   ", "Device : Unkown "},
+        // The chip stops answering after it answered: nothing of its name stays beside "Unkown".
+        {{"0.6s I2C1 absent 0x40"}, "Humidity:  0 %  ", "Temp. : -40\xC2\xB0" "C   ", "Device : Unkown "},
     };
     for (const auto& c : cases) {
         const Shown shown = run_with_screen("hdc2080_read_demo", "1.5s", c.script);

@@ -81,6 +81,25 @@ TEST(Bmp280ReadDemo, TriggersOneMeasurementAPass) {
     EXPECT_LE(measurements, 5);
 }
 
+// A refused read in a pass (at 0.6 s the next pass's first: the trigger's read of ctrl_meas in
+// bmp280_read_demo, the conversion poll in bmp280_filtered_demo) costs that pass at most: the
+// passes after it show the chip's values again.
+TEST(Bmp280Demos, RecoverFromARefusedReadInAPass) {
+    const struct {
+        const char *image, *line1, *line2;
+    } cases[] = {
+        {"bmp280_read_demo", "P: 100 kPa      ", "T: 25 °C        "},
+        {"bmp280_filtered_demo", "P: 100653 Pa    ", "T: 25.08 °C     "},
+    };
+    for (const auto& c : cases) {
+        const Shown shown = run_with_screen(c.image, "3s", {"0s BMP280 raw 519888 415148", "0.6s I2C2 nack 1"});
+        EXPECT_EQ(report_field(shown.run, "i2c", "I2C2", "refused"), "1") << c.image << ": the one read refused";
+        EXPECT_EQ(shown.lcd.line(1), c.line1) << c.image;
+        EXPECT_EQ(shown.lcd.line(2), c.line2) << c.image;
+        EXPECT_EQ(shown.lcd.line(3), "Device : BMP280 ") << c.image;
+    }
+}
+
 TEST(Bmp280Demos, WithoutTheChipShowUnkown) {
     for (const char* image : {"bmp280_filtered_demo", "bmp280_read_demo"}) {
         const Shown shown = run_with_screen(image, "2s", {"0ms I2C2 absent 0x76"});
@@ -122,6 +141,19 @@ TEST(Bme280PressureDemo, SendsTemperaturePressureAndHumidityWithTwoDecimals) {
     }
 }
 
+// The program resets the chip straight after power-on, inside its 2 ms start-up: a part that
+// refuses its address then and one that answers both give the right first pass.
+TEST(Bme280PressureDemo, StartsRightOnEitherKindOfPart) {
+    for (const char* kind : {"silent", "answering"}) {
+        const Shown shown = run_with_screen("bme280_pressure_demo", "1s",
+                                {std::string("0ms BME280 start-up ") + kind, "0ms BME280 celsius 22.5",
+                                 "0ms BME280 pascal 101325.5", "0ms BME280 humidity 45"});
+        EXPECT_EQ(received_text(shown.run), pass_text("22.50", "101.32", "45.00", "BME280")) << kind;
+        EXPECT_EQ(report_field(shown.run, "i2c", "I2C1", "refused"), std::string(kind) == "silent" ? "1" : "0")
+            << kind << ": the reset refused or taken";
+    }
+}
+
 // RC8 lights once the identity has been read right and stays lit; RC9 changes every pass, about
 // 720 ms apart (the delays count 20 MHz on a 16 MHz clock: 625 ms, a measurement of 41 ms and
 // 60 ms of text at 19200 baud).
@@ -134,6 +166,31 @@ TEST(Bme280PressureDemo, LedsShowTheIdentityAndEachPass) {
     ASSERT_EQ(rc9.size(), 6u) << shown.run.text;
     for (std::size_t i = 1; i < rc9.size(); ++i) EXPECT_EQ(rc9[i].lit, i % 2 == 1);
     for (std::size_t i = 2; i < rc9.size(); ++i) EXPECT_NEAR(rc9[i].seconds - rc9[i - 1].seconds, 0.72, 0.01);
+}
+
+// A refused read in a pass, the trigger's read of ctrl_meas as RC9 marks the end of the pass
+// before, costs that pass at most: the passes after it send the chip's values again.
+TEST(Bme280PressureDemo, RecoversFromARefusedReadInAPass) {
+    const std::vector<std::string> room = {"0ms BME280 celsius 22.5", "0ms BME280 pascal 101325.5", "0ms BME280 humidity 45"};
+    const sim::ImageRun clean = run_with_screen("bme280_pressure_demo", "2s", room).run;
+    const auto rc9 = clean.led("LED2");
+    ASSERT_GE(rc9.size(), 3u);
+    std::vector<std::string> script = room;
+    script.push_back(std::to_string(rc9[2].at) + "cyc I2C1 nack 1");  // the end of the second pass
+    const Shown shown = run_with_screen("bme280_pressure_demo", "4s", script);
+    EXPECT_EQ(std::stoi(report_field(shown.run, "i2c", "I2C1", "refused")),
+              std::stoi(report_field(clean, "i2c", "I2C1", "refused")) + 1)
+        << "one read more refused";
+    // Each pass begins with its backspace.
+    const std::string text = received_text(shown.run);
+    std::vector<std::string> passes;
+    for (std::size_t at = text.find('\x08'); at != std::string::npos;) {
+        const std::size_t next = text.find('\x08', at + 1);
+        passes.push_back(text.substr(at, next - at));
+        at = next;
+    }
+    ASSERT_GE(passes.size(), 5u) << text;
+    for (std::size_t i : {3, 4}) EXPECT_EQ(passes[i], pass_text("22.50", "101.32", "45.00", "BME280")) << "pass " << i + 1;
 }
 
 TEST(Bme280PressureDemo, WithoutTheChipSendsUnknownAndKeepsRc8Dark) {

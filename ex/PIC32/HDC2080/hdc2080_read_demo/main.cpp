@@ -42,7 +42,7 @@ int main(void) {
         if (device_ID == 0x07D0) {
             LCD_write_message("HDC2080");
         } else {
-            LCD_write_message("Unkown");
+            LCD_write_message("Unkown ");  // the blank covers the last letter of "HDC2080" from a pass before
         }
         delay_ms(500);
     }

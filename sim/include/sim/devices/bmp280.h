@@ -20,13 +20,18 @@
 // registers for its start-up time (2 ms): status.im_update (bit 0) reads 1 meanwhile and the
 // trimming registers read 0x00 until the copy ends (the data sheet gives no value for them then;
 // the reset clears them and the copy fills them at its end, so a driver that reads them early gets
-// zeros, the least useful words). Not modelled: the short copy before each conversion, SPI, and
-// the data sheet's "writes to config in normal mode may be ignored".
+// zeros, the least useful words). The start-up time is also the data sheet's time to first
+// communication: until it is over the chip refuses its address (from the frame after the reset
+// command's on), unless a test or script lets it answer as a part that does. Not modelled: the
+// short copy before each conversion, SPI, and the data sheet's "writes to config in normal mode
+// may be ignored".
 //
 // Report line:
 //   pressure <name> address 0x76 id 0x58 mode sleep|forced|normal osrs_t x8 osrs_p x8 filter 16
 //       standby 1000ms celsius 25 pascal 101325 measurements <n>
-// Script actions: "celsius <t>", "pascal <p>", "raw <adc_T> <adc_P>" (decimal or 0x hex).
+// Script actions: "celsius <t>", "pascal <p>", "raw <adc_T> <adc_P>" (decimal or 0x hex),
+// "start-up answering" (the chip answers while it starts up, im_update set) and "start-up silent"
+// (it refuses its address then, the default).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -56,6 +61,10 @@ public:
     // makes it longer (it takes effect from the next reset).
     bool copying_nvm() const { return nvm_copy_.pending(); }
     void set_start_up_seconds(double seconds) { start_up_seconds_ = seconds; }
+    // The 2 ms after power-on or the reset in which the chip need not answer, and whether it does.
+    bool starting_up() const;
+    void set_answers_in_start_up(bool answers) { answers_in_start_up_ = answers; }
+    bool addressed(std::uint8_t address, bool read) override;
 
     void set_temperature(double celsius);
     void set_pressure(double pascal);
@@ -107,6 +116,8 @@ private:
     Scheduler::Id pending_end_ = 0, pending_start_ = 0;
     std::size_t measurements_ = 0;
     double start_up_seconds_ = 0.002;
+    Cycles awake_at_ = 0;  // the end of the start-up time
+    bool answers_in_start_up_ = false;
     DeviceTimer nvm_copy_{board_.chip(), [this] { end_nvm_copy(); }};
 };
 
