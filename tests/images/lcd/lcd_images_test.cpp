@@ -30,7 +30,7 @@ TEST(LcdHelloDemo, CountsToFiveHundredAndIdles) {
 TEST(LcdHelloDemo, StartsAtZeroWithItsLastDigitAndStepsEvery70Milliseconds) {
     // Start-up and the two texts take 366 ms; each step 10 ms of delay, 11 instructions to place
     // the cursor and 4 digits: 70 ms and a little more, and on the chip image a little more again
-    // (by step 100 it is some 6 ms behind the host program). Each time below falls where both
+    // (by step 100 it is about 7 ms behind the host program). Each time below falls where both
     // show a whole number: after a step's digits, in the next step's delay or cursor moves.
     const struct {
         const char* time;
