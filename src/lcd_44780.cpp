@@ -1,5 +1,13 @@
 // HD44780 driver of the LCD_ API, for a display of four lines of 20 characters. Such a display is
 // electrically two lines of 40 (display addresses 0x00 and 0x40), each shown as two rows of 20.
+#include "norvo_types.h"
+
+namespace lcd_driver {
+// The HD44780's oscillator may run as slow as 190 kHz, where clear and home take 2.16 ms: more
+// than the 2 ms until the next nibble is latched, so each gets a millisecond of its own.
+constexpr __u_int8 CLEAR_AND_HOME_WAIT_MS = 1;
+}  // namespace lcd_driver
+
 #include "lcd_common.inc"
 
 namespace lcd_44780 {

@@ -1,5 +1,13 @@
 // ST7036 driver of the LCD_ API: three lines of 16 characters at display addresses 0x00, 0x10
 // and 0x20, with the contrast set through the controller's booster and voltage follower.
+#include "norvo_types.h"
+
+namespace lcd_driver {
+// Clear and home take 1.35 ms at the ST7036's slowest oscillator, well inside the 2 ms until
+// the next nibble is latched: no wait of their own.
+constexpr __u_int8 CLEAR_AND_HOME_WAIT_MS = 0;
+}  // namespace lcd_driver
+
 #include "lcd_common.inc"
 
 #if !defined(LCD_HAS_CONTRAST)

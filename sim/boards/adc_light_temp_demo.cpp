@@ -5,6 +5,6 @@
 
 void configure_board(sim::Board& board) {
     board.add<sim::St7036>("LCD", sim::example_board_lcd_wiring());
-    board.add<sim::TemperatureSensor>("TEMP", sim::pin("RB3"), 25.0);
-    board.add<sim::LightSensor>("LIGHT", sim::pin("RA1"), 100.0);
+    board.add<sim::TemperatureSensor>("TEMP", sim::pin("RB3"), 50.0, 25.0);    // an active thermistor's output stage
+    board.add<sim::LightSensor>("LIGHT", sim::pin("RA1"), 10e3, 100.0);       // into a 10 kΩ load resistor
 }

@@ -4,5 +4,5 @@
 
 void configure_board(sim::Board& board) {
     board.add<sim::St7036>("LCD", sim::example_board_lcd_wiring());
-    board.add<sim::Potentiometer>("TRIMMER", sim::pin("RA1"), 0.5);
+    board.add<sim::Potentiometer>("TRIMMER", sim::pin("RA1"), 10e3, 0.5);  // a 10 kΩ trimmer
 }

@@ -40,17 +40,31 @@ CharLcd::CharLcd(Board& board, std::string name, const CharLcdWiring& wiring, in
     ddram_.fill(0x20);
     busy_until_ = board.chip().now() + board.chip().cycles(POWER_ON_SECONDS);
     board.pins().on_change(wiring_.e, [this](bool level, Cycles) { on_enable(level); });
+    board.pins().on_change(wiring_.rs, [this](bool, Cycles) { on_address_line("RS"); });
+    board.pins().on_change(wiring_.rw, [this](bool, Cycles) { on_address_line("R/W"); });
 }
 
 // ---- Bus ------------------------------------------------------------------------------------
 
+// RS and R/W must be set up before E rises and held until after it falls.
+void CharLcd::on_address_line(const char* line) {
+    if (enabled_ || board_.chip().now() == fell_at_)
+        board_.chip().fault("LCD " + name() + ": " + line + " changed while E was high; the controller takes it as E rises");
+}
+
 void CharLcd::on_enable(bool level) {
-    if (level) return;  // the controller latches on the falling edge of E
     Pins& pins = board_.pins();
-    if (pins.level(wiring_.rw))
-        board_.chip().fault("LCD " + name() + ": a read cycle (R/W high) on a bus that is only ever written");
+    enabled_ = level;
+    if (level) {
+        if (pins.level(wiring_.rw))
+            board_.chip().fault("LCD " + name() + ": a read cycle (R/W high) on a bus that is only ever written");
+        data_cycle_ = pins.level(wiring_.rs);
+        return;
+    }
+    // The data lines are latched as E falls.
+    fell_at_ = board_.chip().now();
     latch_timing();
-    const bool data = pins.level(wiring_.rs);
+    const bool data = data_cycle_;
     const std::uint8_t nibble = static_cast<std::uint8_t>(pins.level(wiring_.d7) << 3 | pins.level(wiring_.d6) << 2 |
                                                           pins.level(wiring_.d5) << 1 | pins.level(wiring_.d4));
     if (eight_bit_) {
@@ -81,13 +95,17 @@ void CharLcd::latch_timing() {
 void CharLcd::take(bool data, std::uint8_t value, bool four_bit) {
     const Cycles now = board_.chip().now();
     writes_.push_back({now, data, value, four_bit});
-    if (latch_early_) early_.push_back(writes_.back());
-    latch_early_ = false;
+    if (latch_early_) {
+        // The controller was still busy: it does not take the byte.
+        early_.push_back(writes_.back());
+        latch_early_ = false;
+        return;
+    }
     if (data)
         write_data(value);
     else
         instruction(value);
-    busy_until_ = now + board_.chip().cycles(execution_seconds(data, value));
+    busy_until_ = now + board_.chip().cycles(execution_seconds(data, value) * typical_oscillator_hz() / oscillator_hz());
     last_value_ = value;
     // A function set changes the interface once it has been taken; a nibble left over from a
     // byte in 4-bit mode is dropped with the old interface.
@@ -239,6 +257,14 @@ std::optional<std::pair<int, int>> CharLcd::cursor_cell() const {
     return std::nullopt;
 }
 
+double CharLcd::oscillator_hz() const { return typical_oscillator_ ? typical_oscillator_hz() : slowest_oscillator_hz(); }
+
+bool CharLcd::handle(const std::string& action, const std::vector<std::string>& args) {
+    if (action != "typical" || !args.empty()) return false;
+    use_typical_oscillator();
+    return true;
+}
+
 bool CharLcd::backlight() const { return wiring_.backlight && board_.pins().level(*wiring_.backlight); }
 
 void CharLcd::report(std::ostream& out) const {
@@ -248,9 +274,9 @@ void CharLcd::report(std::ostream& out) const {
     out << " backlight " << on_off(backlight()) << '\n';
     for (int row = 1; row <= rows(); ++row) out << "lcd " << name() << " row " << row << " |" << line(row) << "|\n";
     char text[160];
-    std::snprintf(text, sizeof text, "lcd %s writes %zu early %zu least_slack_us %.1f after 0x%02X\n", name().c_str(),
-                  writes_.size(), early_.size(), least_slack_ ? board_.chip().seconds(*least_slack_) * 1e6 : 0.0,
-                  least_slack_after_);
+    std::snprintf(text, sizeof text, "lcd %s writes %zu early %zu least_slack_us %.1f after 0x%02X oscillator_khz %g\n",
+                  name().c_str(), writes_.size(), early_.size(),
+                  least_slack_ ? board_.chip().seconds(*least_slack_) * 1e6 : 0.0, least_slack_after_, oscillator_hz() / 1e3);
     out << text;
     for (std::size_t i = 0; i < early_.size() && i < EARLY_LISTED; ++i) {
         std::snprintf(text, sizeof text, "lcd %s early_write %.9f 0x%02X %s\n", name().c_str(),

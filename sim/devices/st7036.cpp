@@ -5,9 +5,11 @@
 namespace sim {
 
 namespace {
-// Execution times at the typical internal oscillator of 380 kHz.
+// Execution times at the typical internal oscillator of 380 kHz. The oscillator may run 20 %
+// slower (304 kHz), and every time scales with it: clear and home then take 1.35 ms.
 constexpr double CLEAR_OR_HOME_SECONDS = 1.08e-3;
 constexpr double INSTRUCTION_SECONDS = 26.3e-6;
+constexpr double TYPICAL_HZ = 380e3, SLOWEST_HZ = 304e3;
 }  // namespace
 
 St7036::St7036(Board& board, std::string name, const CharLcdWiring& wiring) : CharLcd(board, std::move(name), wiring, 16) {}
@@ -69,6 +71,9 @@ void St7036::write_data(std::uint8_t value) {
 double St7036::execution_seconds(bool data, std::uint8_t value) const {
     return !data && (value == 0x01 || (value & 0xFE) == 0x02) ? CLEAR_OR_HOME_SECONDS : INSTRUCTION_SECONDS;
 }
+
+double St7036::typical_oscillator_hz() const { return TYPICAL_HZ; }
+double St7036::slowest_oscillator_hz() const { return SLOWEST_HZ; }
 
 int St7036::visible_rows() const { return !two_lines_ ? 1 : fx_ ? 3 : 2; }
 

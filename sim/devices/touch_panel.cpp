@@ -19,8 +19,8 @@ bool pull_up_on(const Pins& pins, Pin p) { return (pins.port_state(p.port).cnpu 
 
 TouchPanel::TouchPanel(Board& board, std::string name) : BoardPart(board, std::move(name)) {
     Adc& adc = board.chip().get<Adc>();
-    adc.connect(x_plate.high, [this] { return sensed_volts(x_plate.high); });
-    adc.connect(y_plate.low, [this] { return sensed_volts(y_plate.low); });
+    adc.connect(x_plate.high, [this] { return sensed(x_plate.high); });
+    adc.connect(y_plate.low, [this] { return sensed(y_plate.low); });
 }
 
 void TouchPanel::press(double x, double y, double contact_ohms) { finger_ = Finger{x, y, contact_ohms}; }
@@ -36,18 +36,20 @@ double TouchPanel::rail(Pin end) const {
     return board_.chip().pins().level(end) ? board_.chip().get<Adc>().avdd() : 0.0;
 }
 
-std::optional<double> TouchPanel::plate_volts(const Plate& plate, double position) const {
+std::optional<Adc::Source> TouchPanel::plate_at(const Plate& plate, double position) const {
     const bool low = drives(plate.low), high = drives(plate.high);
     if (low && high) {
         const double f = plate.at_first_pixel + (plate.at_last_pixel - plate.at_first_pixel) * position;
-        return rail(plate.low) + (rail(plate.high) - rail(plate.low)) * f;
+        // The contact point divides the plate: both parts lead to a rail, in parallel.
+        return Adc::Source{rail(plate.low) + (rail(plate.high) - rail(plate.low)) * f, plate.ohms * f * (1 - f)};
     }
-    if (low) return rail(plate.low);  // no current flows: the whole plate sits at the one rail
-    if (high) return rail(plate.high);
+    // No current flows: the whole plate sits at the one rail, behind its part up to the contact.
+    if (low) return Adc::Source{rail(plate.low), plate.ohms * position};
+    if (high) return Adc::Source{rail(plate.high), plate.ohms * (1 - position)};
     return std::nullopt;
 }
 
-double TouchPanel::sensed_volts(Pin sensing) const {
+Adc::Source TouchPanel::sensed(Pin sensing) const {
     const Pins& pins = board_.chip().pins();
     const double avdd = board_.chip().get<Adc>().avdd();
     const bool on_x = sensing == x_plate.high;
@@ -55,19 +57,24 @@ double TouchPanel::sensed_volts(Pin sensing) const {
     const Plate& other = on_x ? y_plate : x_plate;
     // The sensing pin's own plate, driven at its far end, holds the pin at that rail.
     const Pin far_end = sensing == own.low ? own.high : own.low;
-    if (drives(far_end)) return rail(far_end);
+    if (drives(far_end)) return {rail(far_end), own.ohms};
 
     const bool pulled_up = pull_up_on(pins, sensing);
     if (finger_) {
         const double position = on_x ? (last_row - finger_->y) / last_row : finger_->x / last_column;
-        if (const auto contact = plate_volts(other, position)) {
-            if (!pulled_up) return *contact;
-            // The pull-up and the contact resistance divide between the supply and the contact point.
-            return *contact + (avdd - *contact) * finger_->ohms / (finger_->ohms + pull_up_ohms);
+        if (const auto contact = plate_at(other, position)) {
+            // Behind the pin: the contact point's plate, the finger and the sensing plate (its
+            // whole length, at most).
+            const double path = contact->ohms + finger_->ohms + own.ohms;
+            if (!pulled_up) return {contact->volts, path};
+            // The pull-up and the contact resistance divide between the supply and the contact
+            // point; the pull-up sits in parallel with the path.
+            return {contact->volts + (avdd - contact->volts) * finger_->ohms / (finger_->ohms + pull_up_ohms),
+                    path * pull_up_ohms / (path + pull_up_ohms)};
         }
     }
-    if (pulled_up) return avdd;
-    return avdd / 2;  // a floating plate: the level is not defined, mid-scale here
+    if (pulled_up) return {avdd, pull_up_ohms};
+    return {avdd / 2, floating_ohms};  // a floating plate: the level is not defined, mid-scale here
 }
 
 bool TouchPanel::handle(const std::string& action, const std::vector<std::string>& args) {

@@ -83,14 +83,19 @@ std::optional<Pin> Adc::pin_of(int channel) const {
     return p;
 }
 
-double Adc::pin_voltage(Pin p) const {
+Adc::Source Adc::pin_source(Pin p) const {
     const Pins& pins = chip_.pins();
     // A pin the chip drives is at the rail it drives, whatever else is connected to it.
     if (!pins.driven_by_chip(p)) {
         auto it = sources_.find(key(p));
         if (it != sources_.end()) return it->second();
     }
-    return pins.level(p) ? avdd_ : 0.0;
+    return {pins.level(p) ? avdd_ : 0.0, 0.0};
+}
+
+double Adc::held_volts(const Source& source, double seconds) {
+    const double tau = (source.ohms + input_ohms) * hold_farads;
+    return source.volts * -std::expm1(-seconds / tau);
 }
 
 void Adc::start_sampling() {
@@ -115,7 +120,8 @@ void Adc::start_conversion() {
     Conversion c{};
     c.channel = channel;
     c.analog = (chip_.pins().port_state(p->port).ansel >> p->bit) & 1u;
-    c.volts = pin_voltage(*p) - (negative ? pin_voltage(*negative) : reference_low());
+    const double sampled = chip_.seconds(chip_.now() - sampling_from_);
+    c.volts = held_volts(pin_source(*p), sampled) - (negative ? held_volts(pin_source(*negative), sampled) : reference_low());
     const double span = reference_high() - reference_low();
     const double code = span > 0 ? std::floor(c.volts / span * 1024.0) : 0.0;
     c.result = static_cast<std::uint16_t>(std::clamp(code, 0.0, 1023.0));

@@ -89,7 +89,8 @@ Flash::Flash(Chip& chip) : chip_(chip), words_(chip.part().flash_bytes / 4, eras
                        {
                            // WR, WREN and NVMOP are written; WRERR, LVDERR and LVDSTAT only read.
                            // WR set by the CPU write right after the two keys, with WREN already
-                           // set, starts NVMOP; any other write of WR is refused (see below).
+                           // set, starts NVMOP; any other write of WR is refused, and NVMOP is
+                           // only written while WREN is clear (see below).
                            {"NVMCON", 0x00, 0, WR | WREN | NVMOP},
                            // The unlock keys; write-only, reads 0. No CLR/SET/INV.
                            {"NVMKEY", 0x10, 0, 0xFFFFFFFF, 0, false},
@@ -105,6 +106,12 @@ Flash::Flash(Chip& chip) : chip_(chip), words_(chip.part().flash_bytes / 4, eras
     nvmsrcaddr_ = r[4].get();
 
     nvmcon_->on_write = [this](std::uint32_t old_value, std::uint32_t new_value) {
+        // NVMOP takes a new code only while WREN was clear and nothing runs: with WREN left set,
+        // the next start runs the operation loaded before, whatever this write asked for.
+        if (old_value & (WREN | WR)) {
+            new_value = (new_value & ~NVMOP) | (old_value & NVMOP);
+            nvmcon_->hw_write(new_value);
+        }
         if (old_value & WR) {
             nvmcon_->hw_set(WR);  // software cannot end a running operation
             return;
@@ -235,7 +242,23 @@ std::vector<std::uint32_t> Flash::read_source_row(std::uint32_t ram_address) con
     chip_.fault("row program from RAM address " + hex(ram_address) + ", where the firmware put no buffer");
 }
 
+std::vector<std::uint32_t> Flash::changed_rows() const {
+    std::vector<std::uint32_t> rows;
+    if (booted_.empty()) return rows;  // no operation has run
+    const std::size_t row_words = row_bytes / 4;
+    for (std::size_t first = 0; first < words_.size(); first += row_words)
+        for (std::size_t i = first; i < first + row_words; ++i)
+            if (words_[i] != booted_[i]) {
+                rows.push_back(base + static_cast<std::uint32_t>(4 * first));
+                break;
+            }
+    return rows;
+}
+
 void Flash::start(std::uint32_t nvmop) {
+    // Only the controller changes flash while a program runs, so the contents before its first
+    // operation are the flash as booted, whatever a file or a chip image put there.
+    if (booted_.empty()) booted_ = words_;
     Record record{Operation::nop, 0, chip_.now(), chip_.now(), Outcome::done};
     if (!operation_of(nvmop, &record.operation))
         chip_.fault("flash operation NVMOP=" + std::to_string(nvmop) + ", which the model does not implement");
@@ -326,14 +349,10 @@ void FlashProbe::report(std::ostream& out) const {
         out << line;
     }
     const auto& words = flash_.words();
-    const std::size_t row_words = Flash::row_bytes / 4;
-    for (std::size_t first = 0; first < words.size(); first += row_words) {
-        bool erased = true;
-        for (std::size_t i = 0; i < row_words; ++i) erased = erased && words[first + i] == Flash::erased;
-        if (erased) continue;
-        out << "flash " << name() << " row " << hex(Flash::base + static_cast<std::uint32_t>(4 * first));
-        for (std::size_t i = 0; i < row_words; ++i) {
-            std::snprintf(line, sizeof line, " %08X", words[first + i]);
+    for (std::uint32_t row : flash_.changed_rows()) {
+        out << "flash " << name() << " row " << hex(row);
+        for (std::uint32_t a = row; a < row + Flash::row_bytes; a += 4) {
+            std::snprintf(line, sizeof line, " %08X", words[(a - Flash::base) / 4]);
             out << line;
         }
         out << "\n";

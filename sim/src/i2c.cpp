@@ -263,10 +263,13 @@ void I2cModel::Slave::stop() {
     m_.stat_->hw_clear(S);
 }
 
-// A byte goes to I2CxRCV only if the one before it has been read: otherwise it is refused and
-// I2COV is set (and stays until software clears it, refusing every byte meanwhile).
+// A received byte, by the reference manual's table of RBF and I2COV: with RBF clear it moves to
+// I2CxRCV and sets RBF, and is acknowledged only while I2COV is clear too; with RBF set it is
+// lost, refused, and sets I2COV (which stays until software clears it). The slave event flag is
+// raised in every case.
 bool I2cModel::Slave::take(std::uint8_t byte, bool is_address) {
-    if (m_.stat_->test(RBF | I2COV)) {
+    m_.flag(slave_event);
+    if (m_.stat_->test(RBF)) {
         m_.stat_->hw_set(I2COV);
         return false;
     }
@@ -274,8 +277,7 @@ bool I2cModel::Slave::take(std::uint8_t byte, bool is_address) {
     m_.stat_->hw_set(RBF);
     m_.stat_->hw_assign(D_A, !is_address);
     if (is_address) m_.stat_->hw_assign(R_W, (byte & 1u) != 0);
-    m_.flag(slave_event);
-    return true;
+    return !m_.stat_->test(I2COV);
 }
 
 bool I2cModel::Slave::addressed(std::uint8_t address, bool read) {

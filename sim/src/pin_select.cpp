@@ -35,15 +35,19 @@ const InputRegister input_registers[] = {
     {Input::INT1, "INT1R", 0xBF80FA04, 3}, {Input::SS2, "SS2R", 0xBF80FA94, 3},
 };
 
-// Output function codes of each pin group (code 0 is no connection).
+// Output function codes of each pin group, as the datasheet's output selection table gives them.
+// Each function sits in one group or two (SDO1 and SDO2 in the second and third); a code no
+// function has is reserved and connects nothing, so a function mapped in the wrong group reaches
+// no pin. `other` marks functions the model has no peripheral for (comparators, REFCLKO).
 Output output_function(int group, std::uint32_t code) {
+    constexpr Output R = Output::reserved;
     static const Output table[4][8] = {
-        {Output::none, Output::U1TX, Output::U2RTS, Output::SS1, Output::other, Output::OC1, Output::other, Output::other},
-        {Output::none, Output::U1RTS, Output::U2TX, Output::SDO1, Output::SDO2, Output::OC2, Output::other, Output::other},
-        {Output::none, Output::U1TX, Output::U2RTS, Output::SDO1, Output::SDO2, Output::OC4, Output::OC5, Output::other},
-        {Output::none, Output::U1RTS, Output::U2TX, Output::SDO1, Output::SS2, Output::OC3, Output::other, Output::other},
+        {Output::none, Output::U1TX, Output::U2RTS, Output::SS1, R, Output::OC1, R, Output::other /* C2OUT */},
+        {Output::none, R, R, Output::SDO1, Output::SDO2, Output::OC2, R, Output::other /* C3OUT */},
+        {Output::none, R, R, Output::SDO1, Output::SDO2, Output::OC4, Output::OC5, Output::other /* REFCLKO */},
+        {Output::none, Output::U1RTS, Output::U2TX, R, Output::SS2, Output::OC3, R, Output::other /* C1OUT */},
     };
-    return code < 8 ? table[group][code] : Output::other;
+    return code < 8 ? table[group][code] : R;
 }
 
 // The pin of a group's pin code, from a table made once: the SPI model asks on every byte.
@@ -66,8 +70,8 @@ int group_of(Pin p) {
 }
 
 const char* output_name(Output f) {
-    static const char* const names[] = {"none", "U1TX", "U1RTS", "U2TX", "U2RTS", "SDO1", "SDO2", "SS1",
-                                        "SS2",  "OC1",  "OC2",   "OC3",  "OC4",   "OC5",  "other"};
+    static const char* const names[] = {"none", "U1TX", "U1RTS", "U2TX", "U2RTS", "SDO1", "SDO2",  "SS1",
+                                        "SS2",  "OC1",  "OC2",   "OC3",  "OC4",   "OC5",  "other", "reserved"};
     return names[static_cast<int>(f)];
 }
 

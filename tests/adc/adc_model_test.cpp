@@ -59,6 +59,34 @@ TEST_F(AdcModel, APinTheChipDrivesReadsItsRail) {
     EXPECT_EQ(convert(5), 1023u);
 }
 
+// CHOLD (4.4 pF) charges from empty through the source and the ADC's own 3.25 kΩ during the
+// sampling time: 2.0 V behind 10 kΩ has a time constant of 58 ns.
+TEST_F(AdcModel, HoldsWhatTheCapacitorChargedToDuringTheSamplingTime) {
+    board.add<sim::AnalogSource>("STIFF", sim::pin("RB2"), 2.0);
+    board.add<sim::AnalogSource>("SOFT", sim::pin("RB3"), 2.0, 10e3);
+    board.add<sim::AnalogSource>("HIGH", sim::pin("RB1"), 2.0, 1e6);
+    const struct {
+        int channel;
+        sim::Cycles sampling;  // CPU cycles at 20 MHz between setting and clearing SAMP
+        uint32_t code;
+    } cases[] = {
+        {4, 0, 620},   {4, 20, 620},  // a stiff source: 38 ns of time constant
+        {5, 0, 600},                  // two writes back to back: 200 ns, 3.4 time constants
+        {5, 2, 616},   {5, 6, 620},   // 300 ns, 500 ns
+        {3, 100, 429}, {3, 1000, 620},  // 1 MΩ: 4.4 us of time constant; 5.2 us, 50 us
+    };
+    for (auto c : cases) {
+        hw::write32(AD1CHS, static_cast<uint32_t>(c.channel) << 16);
+        hw::write32(AD1CON1, ON | SAMP);
+        chip.cpu_cycles(c.sampling);
+        hw::write32(AD1CON1, ON);
+        chip.cpu_cycles(100);
+        EXPECT_EQ(hw::read32(ADC1BUF0), c.code) << "AN" << c.channel << " sampled for "
+                                                << chip.seconds(adc.conversions().back().converting_from - adc.conversions().back().sampling_from) * 1e9
+                                                << " ns";
+    }
+}
+
 TEST_F(AdcModel, DoneAndTheFlagComeTwelveTadAfterSamplingEnds) {
     board.add<sim::AnalogSource>("IN", sim::pin("RB3"), 1.0);
     convert(5);

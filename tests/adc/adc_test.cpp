@@ -65,7 +65,7 @@ TEST_F(AdcModule, ReadChannelConvertsThePinOfTheHighestMaskBitAndLeavesEveryPinD
 }
 
 TEST_F(AdcModule, ReadsTheEndsAndTheMiddleOfTheScale) {
-    sim::Potentiometer& pot = board.add<sim::Potentiometer>("TRIMMER", sim::pin("RA1"));
+    sim::Potentiometer& pot = board.add<sim::Potentiometer>("TRIMMER", sim::pin("RA1"), 10e3);
     const struct {
         double position;
         uint16_t code;
@@ -73,6 +73,20 @@ TEST_F(AdcModule, ReadsTheEndsAndTheMiddleOfTheScale) {
     for (auto c : cases) {
         pot.turn(c.position);
         EXPECT_EQ(ADC_read_channel(0x02), c.code) << "position " << c.position;
+    }
+}
+
+// The holding capacitor charges through the source's resistance: the 1000 us of sampling reads
+// even a source behind 1 MΩ (4.4 us of time constant) in full, where a short sampling reads low.
+TEST_F(AdcModule, TheAcquisitionTimeChargesTheHoldingCapacitorFromAHighResistanceSource) {
+    const struct {
+        double volts, ohms;
+    } sources[] = {{3.0, 0}, {3.0, 10e3}, {2.0, 1e6}, {0.5, 1e6}};
+    int n = 0;
+    for (auto s : sources) {
+        // Each source takes AN1's pin over from the one before.
+        board.add<sim::AnalogSource>("SOURCE" + std::to_string(++n), *adc.pin_of(1), s.volts, s.ohms);
+        EXPECT_EQ(ADC_read_channel(0x02), code_of(s.volts)) << s.volts << " V behind " << s.ohms << " ohms";
     }
 }
 

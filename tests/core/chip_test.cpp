@@ -135,6 +135,52 @@ TEST(ChipPinSelect, EachDrivePutsTheMappedPinsBackAsPinSelectHasThem) {
     EXPECT_EQ(pins.owner(tx), "U1TX");
 }
 
+TEST(ChipPinSelect, EachGroupCarriesOnlyTheOutputFunctionsOfItsTable) {
+    using Out = sim::PinSelect::Output;
+    sim::Board board(Part::PIC32MX150F128D, 20'000'000);
+    auto& pps = board.chip().get<sim::PinSelect>();
+    // One pin of each group; a function in another group's code, or a code past 7, is reserved.
+    struct Case {
+        const char* pin;
+        uint32_t rpnr;
+        Out by_code[9];  // codes 0 to 7, then 8
+    } groups[] = {
+        {"RB7", 0xBF80FB48, {Out::none, Out::U1TX, Out::U2RTS, Out::SS1, Out::reserved, Out::OC1, Out::reserved, Out::other, Out::reserved}},
+        {"RB11", 0xBF80FB58, {Out::none, Out::reserved, Out::reserved, Out::SDO1, Out::SDO2, Out::OC2, Out::reserved, Out::other, Out::reserved}},
+        {"RA4", 0xBF80FB10, {Out::none, Out::reserved, Out::reserved, Out::SDO1, Out::SDO2, Out::OC4, Out::OC5, Out::other, Out::reserved}},
+        {"RB9", 0xBF80FB50, {Out::none, Out::U1RTS, Out::U2TX, Out::reserved, Out::SS2, Out::OC3, Out::reserved, Out::other, Out::reserved}},
+    };
+    for (const Case& g : groups)
+        for (uint32_t code = 0; code <= 8; ++code) {
+            hw::write32(g.rpnr, code);
+            EXPECT_EQ(pps.output_of(sim::pin(g.pin)), g.by_code[code]) << g.pin << " code " << code;
+            hw::write32(g.rpnr, 0);
+        }
+}
+
+// SPI1 as master sends a byte whose last bit is 1, which SDO keeps after the byte: the pin that
+// pin select gives SDO1 shows it; a pin whose code names SDO1 in another group's table does not.
+TEST(ChipPinSelect, AFunctionMappedWithAnotherGroupsCodeReachesNoPin) {
+    constexpr uint32_t SPI1CON = 0xBF805800, SPI1STAT = 0xBF805810, SPI1BUF = 0xBF805820, SPI1BRG = 0xBF805830;
+    struct Case {
+        const char* pin;
+        uint32_t rpnr;
+        bool carries;
+    } cases[] = {{"RB11", 0xBF80FB58, true}, {"RB13", 0xBF80FB60, true}, {"RB10", 0xBF80FB54, false}, {"RB9", 0xBF80FB50, false}};
+    for (const Case& c : cases) {
+        sim::Board board(Part::PIC32MX150F128D, 20'000'000);
+        hw::write32(c.rpnr, 3);
+        hw::write32(SPI1BRG, 1);
+        hw::write32(SPI1CON, (1u << 15) | (1u << 5));  // ON, master
+        hw::write32(SPI1BUF, 0x01);
+        while (hw::read32(SPI1STAT) & (1u << 11)) {
+        }
+        EXPECT_EQ(board.pins().level(sim::pin(c.pin)), c.carries) << c.pin;
+        EXPECT_EQ(board.pins().owner(sim::pin(c.pin)).value_or("-"), c.carries ? "SDO1" : "-") << c.pin;
+        EXPECT_EQ(board.chip().get<sim::PinSelect>().carries(sim::PinSelect::Output::SDO1), c.carries) << c.pin;
+    }
+}
+
 TEST(ChipPinSelect, TheSmallPartHasNoPortCSelectRegisters) {
     Chip chip(Part::PIC32MX220F032B, 20'000'000);
     EXPECT_EQ(stop_reason_of([&] { hw::write32(0xBF80FB6C, 1); }), Stop::Reason::fault);  // RPC0R

@@ -40,6 +40,7 @@ protected:
     void run(uint32_t nvmop) {
         start(nvmop);
         wait_while_busy();
+        hw::write32(NVMCONCLR, WREN);
     }
     // A word program of 0 at 0x1D000100 with the given writes between loading and waiting.
     void word_program(const std::vector<std::function<void()>>& steps) {
@@ -91,6 +92,42 @@ TEST_F(FlashController, StartsOnlyOnTheWriteRightAfterBothKeysWithWrenAlreadySet
     EXPECT_EQ(flash.log().back().outcome, Flash::Outcome::refused);
 }
 
+TEST_F(FlashController, TakesANewOperationOnlyWhileWrenIsClearAndNothingRuns) {
+    // A page erase of 0x1D000000 first, then a word program of 0 at 0x1D000104 asked for in
+    // different ways; where NVMOP is held, the second start erases the page again.
+    const std::function<void()> key1 = w(NVMKEY, 0xAA996655), key2 = w(NVMKEY, 0x556699AA), go = w(NVMCONSET, WR),
+                                word = w(NVMCON, WREN | 0x1), clear_wren = w(NVMCONCLR, WREN);
+    struct Case {
+        const char* name;
+        std::vector<std::function<void()>> during;  // while the erase runs
+        std::vector<std::function<void()>> then;    // after it, with the operands loaded
+        bool word_programmed;
+    } cases[] = {
+        {"WREN cleared after the erase", {}, {clear_wren, word, key1, key2, go}, true},
+        {"WREN left set", {}, {word, key1, key2, go}, false},
+        {"WREN cleared in the write that loads NVMOP", {}, {w(NVMCON, 0x1), w(NVMCONSET, WREN), key1, key2, go}, false},
+        {"NVMOP loaded while the erase runs, WREN clear", {clear_wren, word}, {key1, key2, go}, false},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t a = 0x1D000000; a < 0x1D000400; a += 4) flash.set_word(a, 0x12345678);
+        hw::write32(NVMADDR, 0x1D000000);
+        start(0x4);
+        for (const auto& step : c.during) step();
+        wait_while_busy();
+        flash.set_word(0x1D000100, 0x12345678);  // a word the second operation does not touch
+        hw::write32(NVMDATA, 0);
+        hw::write32(NVMADDR, 0x1D000104);
+        for (const auto& step : c.then) step();
+        wait_while_busy();
+        EXPECT_EQ(flash.word(0x1D000104), c.word_programmed ? 0u : Flash::erased) << c.name;
+        EXPECT_EQ(flash.word(0x1D000100), c.word_programmed ? 0x12345678u : Flash::erased) << c.name;
+        EXPECT_EQ(flash.log().back().operation, c.word_programmed ? Flash::Operation::word_program : Flash::Operation::page_erase)
+            << c.name;
+        EXPECT_EQ(flash.log().back().outcome, Flash::Outcome::done) << c.name << ": the wrong operation reports success";
+        hw::write32(NVMCONCLR, WREN);
+    }
+}
+
 TEST_F(FlashController, RunsEachOperationForItsFlashTimeAndKeepsWrSetMeanwhile) {
     struct Case {
         uint32_t nvmop;
@@ -98,6 +135,7 @@ TEST_F(FlashController, RunsEachOperationForItsFlashTimeAndKeepsWrSetMeanwhile) 
     } cases[] = {{0x1, 20e-6}, {0x4, 20e-3}};
     for (const Case& c : cases) {
         hw::write32(NVMADDR, 0x1D000400);
+        hw::write32(NVMCONCLR, WREN);
         start(c.nvmop);
         const sim::Cycles started = chip.now();
         hw::write32(NVMCONCLR, WR);  // software cannot stop it

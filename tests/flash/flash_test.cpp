@@ -145,6 +145,26 @@ TEST_F(FlashModule, RowProgramRefusesABlockAboveThirtyTwoWithoutTouchingTheContr
     EXPECT_EQ(changed_outside(0, 0), std::vector<uint32_t>{});
 }
 
+TEST_F(FlashModule, EachOperationDoesItsOwnWorkAfterAnOperationOfAnotherKind) {
+    // The usual order of a program that keeps data in flash: erase the page, then program it.
+    // The controller keeps the last operation while WREN stays set, so each step shows in the
+    // flash whether the one before left the controller ready for another kind.
+    seed_pattern();
+    uint32_t row[32];
+    for (uint32_t i = 0; i < 32; ++i) row[i] = 0x300 + i;
+    EXPECT_EQ(FLASH_erase_memory(0x1D000800), 0);
+    EXPECT_EQ(FLASH_write_word(0x1D000804, 0x12345678), 0);
+    EXPECT_EQ(flash.word(0x1D000800), Flash::erased);
+    EXPECT_EQ(flash.word(0x1D000804), 0x12345678u) << "the word program after an erase";
+    EXPECT_EQ(FLASH_write_memory(0x1D000880, 32, row), 0);
+    for (uint32_t i = 0; i < 32; ++i) ASSERT_EQ(flash.word(0x1D000880 + 4 * i), 0x300 + i) << "row word " << i;
+    EXPECT_EQ(flash.word(0x1D000804), 0x12345678u) << "the row program after a word program";
+    EXPECT_EQ(FLASH_write_word(0x1D000808, 0xCAFE), 0);
+    EXPECT_EQ(flash.word(0x1D000808), 0xCAFEu) << "the word program after a row program";
+    EXPECT_EQ(flash.word(0x1D000880), 0x300u);
+    EXPECT_EQ(changed_outside(0x1D000800, Flash::page_bytes), std::vector<uint32_t>{});
+}
+
 TEST_F(FlashModule, ControllerErrorsGiveMinusOneChangeNothingAndDoNotStickToTheNextOperation) {
     struct Case {
         Flash::Fault fault;

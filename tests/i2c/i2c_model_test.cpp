@@ -266,7 +266,9 @@ TEST_F(I2cModel, TheSlaveAnswersItsAddressWhereTheMaskLetsItDiffer) {
     }
 }
 
-TEST_F(I2cModel, TheSlaveRefusesBytesWhileOneIsUnreadOrAnOverflowIsFlagged) {
+// A byte that finds RBF set is lost and sets I2COV; one that finds only I2COV set still reaches
+// I2CxRCV, but is refused.
+TEST_F(I2cModel, TheSlaveLosesAByteWhileOneIsUnreadAndRefusesButKeepsOneWhileAnOverflowIsFlagged) {
     auto& master = board.add<sim::I2cMasterPeer>("MASTER", 1, 100e3);
     hw::write32(I2C1 + ADD, 0x53);
     on();
@@ -281,11 +283,13 @@ TEST_F(I2cModel, TheSlaveRefusesBytesWhileOneIsUnreadOrAnOverflowIsFlagged) {
     chip.clock().advance_to(t0 + 6000);  // 0x02 finds 0x01 unread
     EXPECT_EQ(peek(I2C1 + STAT) & (I2COV | S | P), I2COV | P);
     EXPECT_EQ(master.sent().back().acknowledged, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(hw::read32(I2C1 + RCV), 0x01u) << "the byte that found RBF set is lost";
 
-    (void)hw::read32(I2C1 + RCV);
     master.write({0xA6});
     while (!master.idle()) chip.clock().advance(100);
     EXPECT_FALSE(master.sent().back().acknowledged.at(0)) << "I2COV still set: refused";
+    EXPECT_EQ(peek(I2C1 + STAT) & (RBF | I2COV | D_A), RBF | I2COV) << "the address byte reached I2CxRCV";
+    EXPECT_EQ(hw::read32(I2C1 + RCV), 0xA6u);
     hw::write32(I2C1 + STAT, 0);
     master.write({0xA6});
     while (!master.idle()) chip.clock().advance(100);

@@ -39,8 +39,12 @@ protected:
         nibble(data, value >> 4);
         nibble(data, value & 0x0F);
     }
+    // Instructions paced for the slowest oscillator: clear and home get 3 ms, every other byte 2.
     void instructions(std::initializer_list<uint8_t> codes) {
-        for (uint8_t c : codes) byte(false, c);
+        for (uint8_t c : codes) {
+            byte(false, c);
+            if (c == 0x01 || (c & 0xFE) == 0x02) wait(1e-3);
+        }
     }
     void text(const std::string& s) {
         for (char c : s) byte(true, static_cast<uint8_t>(c));
@@ -84,17 +88,66 @@ TEST_F(Hd44780Model, ThreeFunctionSetsResynchroniseFromAnyNibble) {
     EXPECT_EQ(lcd.early_writes(), 0);
 }
 
-TEST_F(Hd44780Model, AByteBeforeTheLastHasExecutedIsCountedAsEarly) {
+// A clear takes 1.52 ms at the typical oscillator of 270 kHz and 2.16 ms at the slowest the
+// datasheet allows, 190 kHz, which the model runs at unless told otherwise. A byte latched
+// before that finds the controller busy and is not taken: here a jump to line 2.
+TEST_F(Hd44780Model, AByteLatchedWhileTheControllerIsBusyIsNotTaken) {
+    const struct {
+        bool typical;
+        double latched_ms;  // after the clear was latched
+        bool taken;
+    } cases[] = {{false, 2.0, false}, {false, 2.2, true}, {true, 1.45, false}, {true, 1.6, true}};
     four_bit(0x28);
-    byte(false, 0x01);             // clear: 1.52 ms
-    nibble(false, 0x8, 0.2e-3);    // latched 0.2 ms after
-    nibble(false, 0x0, 0.2e-3);
-    text("a");
-    EXPECT_EQ(lcd.early_writes(), 1);
-    std::ostringstream out;
-    lcd.report(out);
-    EXPECT_NE(out.str().find("early 1 "), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("early_write"), std::string::npos) << out.str();
+    int early = 0;
+    for (auto c : cases) {
+        SCOPED_TRACE((c.typical ? "typical oscillator, " : "slowest oscillator, ") + std::to_string(c.latched_ms) + " ms");
+        if (c.typical) lcd.use_typical_oscillator();
+        byte(false, 0x01);  // latched as the second nibble's E falls, 1 ms before byte() returns
+        wait(c.latched_ms * 1e-3 - 1.1e-3);
+        nibble(false, 0xC, 0.1e-3);
+        nibble(false, 0x0);
+        wait(3e-3);
+        text("a");
+        EXPECT_EQ(lcd.line(c.taken ? 2 : 1), row("a"));
+        if (!c.taken) ++early;
+        EXPECT_EQ(lcd.early_writes(), early);
+        std::ostringstream out;
+        lcd.report(out);
+        EXPECT_EQ(sim::LcdReport::from(out.str()).field("oscillator_khz"), c.typical ? "270" : "190");
+        EXPECT_EQ(out.str().find("early_write") != std::string::npos, early > 0) << out.str();
+    }
+}
+
+// RS and R/W are taken as E rises and must hold until E has fallen.
+TEST_F(Hd44780Model, RsOrRwChangedWhileEIsHighStopsTheRun) {
+    four_bit(0x28);
+    const struct {
+        const char* name;
+        uint32_t line;
+        bool with_the_fall;  // in the same write as E falling, else while E is high
+    } cases[] = {{"RS while E is high", RS, false}, {"R/W while E is high", RW, false}, {"RS as E falls", RS, true}};
+    for (auto c : cases) {
+        hw::write32(LATBSET, E);
+        wait(1e-3);
+        try {
+            if (c.with_the_fall) {
+                hw::write32(0xBF886130, hw::read32(0xBF886130) ^ (E | c.line));  // LATB
+            } else {
+                hw::write32(LATBSET, c.line);
+            }
+            FAIL() << c.name << " went through";
+        } catch (const sim::Stop& stop) {
+            EXPECT_EQ(stop.reason, sim::Stop::Reason::fault) << c.name;
+        }
+        hw::write32(LATBCLR, E);
+        wait(1e-3);
+        hw::write32(LATBCLR, RS | RW);
+        four_bit(0x28);  // in step again after the nibble the fault left
+    }
+    // Set up before E rises and changed after it fell: a data byte, then RS low again.
+    byte(true, 'x');
+    hw::write32(LATBCLR, RS);
+    EXPECT_EQ(lcd.line(1), row("x"));
 }
 
 TEST_F(Hd44780Model, ReadCyclesStopTheRun) {

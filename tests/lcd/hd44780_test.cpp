@@ -15,7 +15,7 @@ TEST_F(LcdTest, StartsIn4BitModeWithTwoDisplayLinesOn) {
     EXPECT_FALSE(lcd.backlight());
     const sim::Cycles start = board.chip().now();
     LCD_initialize(20);
-    EXPECT_NEAR(seconds_since(start), 0.242, 0.001);
+    EXPECT_NEAR(seconds_since(start), 0.244, 0.001) << "242 ms and the millisecond after each of the two clears";
 }
 
 TEST_F(LcdTest, RowsAreTheHalvesOfTwoDisplayLines) {

@@ -55,6 +55,9 @@ public:
     void inject(Fault fault, int count = 1);
 
     const std::vector<Record>& log() const { return log_; }
+    // The rows (their physical addresses) whose contents differ from the flash as the program
+    // booted on it: what the program's own erases and programs changed.
+    std::vector<std::uint32_t> changed_rows() const;
 
     // The bus address in simulated RAM of a firmware object, for the firmware to load into
     // NVMSRCADDR. The first call for an object gives it a window of one row in simulated RAM;
@@ -85,6 +88,7 @@ private:
     Register* devid_;
     std::uint32_t devid_value_ = 0;
     std::vector<std::uint32_t> words_;
+    std::vector<std::uint32_t> booted_;  // the contents as the first operation found them
     std::uint64_t first_key_write_ = 0;  // number of the CPU write that carried the first key
     std::uint64_t unlock_write_ = 0;     // number of the CPU write that completed the unlock
     Fault fault_ = Fault::write_error;
@@ -102,7 +106,7 @@ const char* to_string(Flash::Outcome outcome);
 //   actions: "devid <id>", "revision <0-15>", "fail wrerr|lvderr [count]"
 //   report:  "flash <name> devid <register> id <id> revision <n>"
 //            "flash <name> op <n> <operation> <address> <start cycle> <start s> <end s> <outcome>"
-//            "flash <name> row <address> <32 words>" for every row that is not erased
+//            "flash <name> row <address> <32 words>" for every row the program changed
 class FlashProbe : public BoardPart {
 public:
     FlashProbe(Board& board, std::string name);

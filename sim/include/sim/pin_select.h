@@ -13,7 +13,9 @@ namespace sim {
 class PinSelect : public Peripheral {
 public:
     enum class Input { INT1, INT2, INT3, INT4, U1RX, U1CTS, U2RX, U2CTS, SDI1, SS1, SDI2, SS2 };
-    enum class Output { none, U1TX, U1RTS, U2TX, U2RTS, SDO1, SDO2, SS1, SS2, OC1, OC2, OC3, OC4, OC5, other };
+    // `other`: a function of the chip that no model drives; `reserved`: a code that names no
+    // function in the pin's group, so the pin carries nothing from pin select.
+    enum class Output { none, U1TX, U1RTS, U2TX, U2RTS, SDO1, SDO2, SS1, SS2, OC1, OC2, OC3, OC4, OC5, other, reserved };
 
     explicit PinSelect(Chip& chip);
 
@@ -43,7 +45,7 @@ private:
     std::vector<MappedPin> outputs_;                 // in port and pin order
     std::vector<const MappedPin*> mapped_;           // those whose RPnR names a function, in that order
     std::array<std::array<int, 16>, 3> output_index_;  // into outputs_, -1 for a pin with no RPnR
-    std::array<std::optional<bool>, 15> driven_{};
+    std::array<std::optional<bool>, 16> driven_{};
     std::array<std::uint16_t, 3> taken_{};           // pins pin select drives, one bit a pin
     std::uint64_t takes_seen_ = ~std::uint64_t{0};   // the pins' count of takes after the last remapping
 };

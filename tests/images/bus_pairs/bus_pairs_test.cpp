@@ -111,6 +111,23 @@ TEST(I2cSlaveDemo, ShowsEachDataByteAddressedToItOnRB0ToRB3) {
     EXPECT_EQ(sent[5][5] + sent[5][6], "A8-P");
 }
 
+// The example reads one data byte a frame and never clears I2COV. A third byte finds the second
+// unread and is lost (I2COV set); from then on each byte still reaches I2C1RCV but is refused,
+// so the next frame ends at its address, and the example takes that address for the data.
+TEST(I2cSlaveDemo, AfterAnOverflowBytesStillArriveButAreRefused) {
+    const sim::ImageRun run = sim::run_image(
+        "i2c_slave_demo", {.time = "6ms", .script = {"1ms MASTER write A6 01 02 03", "3ms MASTER write A6 04", "5ms MASTER write A6 08"}});
+    ASSERT_EQ(run.ended, "time budget") << run.text;
+    EXPECT_EQ(leds_as_number(run, 0.0029), 1);
+    EXPECT_EQ(leds_as_number(run, 0.0039), 0xA6 & 0xF) << "the refused address byte was received";
+    EXPECT_EQ(leds_as_number(run, 0.0059), 0xA6 & 0xF);
+    const auto sent = run.lines("i2c-master", "MASTER");
+    ASSERT_EQ(sent.size(), 3u) << run.text;
+    EXPECT_EQ(sent[0][5] + sent[0][6] + sent[0][7] + sent[0][8] + sent[0][9], "A6+01+02+03-P");
+    EXPECT_EQ(sent[1][5] + sent[1][6], "A6-P");
+    EXPECT_EQ(sent[2][5] + sent[2][6], "A6-P");
+}
+
 TEST(SpiSlaveDemo, ShowsEachByteOnRB0ToRB3AndAnswersZeros) {
     const sim::ImageRun run = sim::run_image(
         "spi_slave_demo", {.time = "6ms",

@@ -98,6 +98,13 @@ protected:
             if (r.size() >= 10 && r[2] == "op") ops.push_back(r);
         return ops;
     }
+    // The rows the report gives as changed by the program, each with its 32 words.
+    static std::vector<std::string> changed_rows(const sim::ImageRun& run) {
+        std::vector<std::string> rows;
+        for (const auto& r : run.lines("flash", "FLASH"))
+            if (r.size() == 4 + 32 && r[2] == "row") rows.push_back(r[3]);
+        return rows;
+    }
 };
 
 const char* const port_b_leds[] = {"LED0", "LED1", "LED2", "LED3", "LED4", "LED5", "LED7"};
@@ -135,6 +142,9 @@ TEST_P(FlashWriteDemo, ProgramsItsRowAndNothingElseAlsoOnTheSecondBoot) {
         std::snprintf(row, sizeof row, "0x%08X", c.row);
         EXPECT_EQ(ops[0][5], row);
         EXPECT_EQ(ops[0][9], "done");
+        // The report gives the row the program changed, not the image's own code and data; the
+        // second boot programs the same words again and changes nothing.
+        EXPECT_EQ(changed_rows(run), boot_number == 1 ? std::vector<std::string>{row} : std::vector<std::string>{}) << run.text;
     }
 }
 
@@ -221,6 +231,11 @@ TEST_P(FlashEraseDemo, BlinksPortBThreeTimesThenErasesItsEightPagesWithPortBLow)
         EXPECT_EQ(ops[i][5], page) << i;
         EXPECT_EQ(ops[i][9], "done") << i;
     }
+    // Every row of the region held data, so every one of its 64 rows is reported as changed.
+    const std::vector<std::string> rows = changed_rows(run);
+    ASSERT_EQ(rows.size(), region_bytes / 128) << run.text;
+    EXPECT_EQ(rows.front(), "0x1D006000");
+    EXPECT_EQ(rows.back(), "0x1D007F80");
     EXPECT_NEAR(std::stod(ops.front()[7]), 5.0, 0.001);
     EXPECT_NEAR(std::stod(ops.back()[8]), 5.0 + 32 * 0.020, 0.001);
 }
@@ -252,6 +267,7 @@ TEST_P(FlashIdDemo, ShowsPassOnlyForThePic32mx220f032bAndTheRevisionInTwoDigits)
         EXPECT_EQ(lcd.field("backlight"), "on");
         EXPECT_EQ(lcd.field("early"), "0") << "a byte came while the controller was busy";
         EXPECT_TRUE(operations(run).empty()) << "it only reads";
+        EXPECT_TRUE(changed_rows(run).empty()) << run.text;
     }
 }
 

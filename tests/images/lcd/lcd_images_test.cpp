@@ -6,8 +6,9 @@
 
 namespace {
 
-sim::LcdReport screen_after(const std::string& image, const std::string& time, sim::ImageRun* run_out = nullptr) {
-    const sim::ImageRun run = sim::run_image(image, {.time = time, .script = {}});
+sim::LcdReport screen_after(const std::string& image, const std::string& time, sim::ImageRun* run_out = nullptr,
+                            std::vector<std::string> script = {}) {
+    const sim::ImageRun run = sim::run_image(image, {.time = time, .script = std::move(script)});
     EXPECT_EQ(run.exit_code, 0) << run.text;
     if (run_out) *run_out = run;
     const sim::LcdReport lcd = sim::LcdReport::from(run.text);
@@ -28,14 +29,13 @@ TEST(LcdHelloDemo, CountsToFiveHundredAndIdles) {
 
 TEST(LcdHelloDemo, StartsAtZeroWithItsLastDigitAndStepsEvery70Milliseconds) {
     // Start-up and the two texts take 366 ms; each step 10 ms of delay, 11 instructions to place
-    // the cursor and 4 digits: 70 ms. The times below fall before the digits of a step.
+    // the cursor and 4 digits: 70 ms and a little more, and on the chip image a little more again
+    // (by step 100 it is about 7 ms behind the host program). Each time below falls where both
+    // show a whole number: after a step's digits, in the next step's delay or cursor moves.
     const struct {
         const char* time;
         const char* line3;
-    } cases[] = {{"0.45s", "Counter :    0  "}, {"1.5s", "Counter :   15  "},
-                 // The chip image's steps are shorter: its bus polling costs instructions, not the
-                 // host build's register-access charges.
-                 {"7.45s", sim::on_chip() ? "Counter :  109  " : "Counter :  100  "}};
+    } cases[] = {{"0.45s", "Counter :    0  "}, {"1.5s", "Counter :   15  "}, {"7.475s", "Counter :  100  "}};
     for (auto c : cases) EXPECT_EQ(screen_after("lcd_hello_demo", c.time).line(3), c.line3) << "at " << c.time;
 }
 
@@ -51,17 +51,26 @@ TEST(LcdContrastDemo, SweepsUpToContrast63) {
     EXPECT_EQ(screen_after("lcd_contrast_demo", "0.6s").line(3), "Contrast :02    ");
 }
 
-TEST(Hd44780HelloDemo, ShowsTwoGreetingsWithTheBacklightOn) {
-    sim::ImageRun run;
-    const sim::LcdReport lcd = screen_after("hd44780_hello_demo", "1s", &run);
-    EXPECT_EQ(run.ended, "idle") << run.text;
-    ASSERT_EQ(lcd.rows.size(), 4u) << run.text;
-    EXPECT_EQ(lcd.field("controller"), "HD44780");
-    EXPECT_EQ(lcd.line(1), "Hello World 1       ");
-    EXPECT_EQ(lcd.line(2), "Hello World 2       ");
-    EXPECT_EQ(lcd.line(3), std::string(20, ' '));
-    EXPECT_EQ(lcd.line(4), std::string(20, ' '));
-    EXPECT_EQ(lcd.field("backlight"), "on");
+// The controller's clear takes 2.16 ms at the slowest oscillator its datasheet allows, which the
+// board's display runs at unless the script asks for the typical one (1.52 ms).
+TEST(Hd44780HelloDemo, ShowsTwoGreetingsWithTheBacklightOnAtEitherOscillator) {
+    const struct {
+        std::vector<std::string> script;
+        const char* khz;
+    } cases[] = {{{}, "190"}, {{"0s LCD typical"}, "270"}};
+    for (const auto& c : cases) {
+        sim::ImageRun run;
+        const sim::LcdReport lcd = screen_after("hd44780_hello_demo", "1s", &run, c.script);
+        EXPECT_EQ(run.ended, "idle") << run.text;
+        ASSERT_EQ(lcd.rows.size(), 4u) << run.text;
+        EXPECT_EQ(lcd.field("controller"), "HD44780");
+        EXPECT_EQ(lcd.field("oscillator_khz"), c.khz);
+        EXPECT_EQ(lcd.line(1), "Hello World 1       ") << c.khz << " kHz";
+        EXPECT_EQ(lcd.line(2), "Hello World 2       ") << c.khz << " kHz";
+        EXPECT_EQ(lcd.line(3), std::string(20, ' '));
+        EXPECT_EQ(lcd.line(4), std::string(20, ' '));
+        EXPECT_EQ(lcd.field("backlight"), "on");
+    }
 }
 
 }  // namespace

@@ -1,19 +1,23 @@
 // Character-LCD controllers on a parallel bus of port pins (HD44780-style: E, RS, R/W and the
 // data lines D4-D7 of a 4-bit bus; D0-D3 are not connected and read as 0). The bus part is the
-// same for every controller: it takes a nibble on each falling edge of E, starts in 8-bit mode
-// and pairs nibbles, high first, once a function set has chosen 4 bits. Each controller decodes
-// the bytes with its own instruction set, keeps display RAM, character-generator RAM and the
-// address counter, and shows the visible part of its display RAM as a text grid.
+// same for every controller: it takes RS and R/W as E rises and the data nibble as E falls,
+// starts in 8-bit mode and pairs nibbles, high first, once a function set has chosen 4 bits.
+// Each controller decodes the bytes with its own instruction set, keeps display RAM,
+// character-generator RAM and the address counter, and shows the visible part of its display RAM
+// as a text grid.
 //
-// The model checks the bus: a read cycle (R/W high) stops the run; a byte latched before the
-// previous one has had its execution time (or within the power-on wait) is counted as early and
-// listed in the report (the model still executes it; a real controller may drop or garble it).
+// The model checks the bus: a read cycle (R/W high) and a change of RS or R/W while E is high
+// (or at the very moment it falls) stop the run. Instructions take their execution time at the
+// slowest oscillator the controller's datasheet allows, unless the script asks for the typical
+// one; a byte latched before the previous one has had its execution time (or within the power-on
+// wait) finds the controller busy: it is not executed, and is counted and listed as early.
 //
+// Script: "typical" (execution times at the typical oscillator from now on).
 // Report lines:
 //   lcd <name> controller <ST7036|HD44780> rows <n> columns <n> display <on|off> cursor <on|off>
 //       blink <on|off> [contrast <0..63> table <0..3>] backlight <on|off>   (one line)
 //   lcd <name> row <n> |<text>|
-//   lcd <name> writes <n> early <n> least_slack_us <t> after 0x<byte>
+//   lcd <name> writes <n> early <n> least_slack_us <t> after 0x<byte> oscillator_khz <f>
 //   lcd <name> early_write <seconds> 0x<byte> <instruction|data>   (the first few)
 // In the text, the character codes show as ASCII, 0xDF as the degree sign, 0x7E and 0x7F as
 // arrows, user-defined characters 0-7 (and their copies 8-15) as ⓪ to ⑦, and any other ROM
@@ -75,6 +79,11 @@ public:
     std::optional<Cycles> least_slack() const { return least_slack_; }
     std::uint8_t least_slack_after() const { return least_slack_after_; }
 
+    // Execution times at the typical oscillator instead of the slowest.
+    void use_typical_oscillator() { typical_oscillator_ = true; }
+    double oscillator_hz() const;
+
+    bool handle(const std::string& action, const std::vector<std::string>& args) override;
     void report(std::ostream& out) const override;
 
 protected:
@@ -97,7 +106,11 @@ protected:
 
     // The controller's own parts.
     virtual const char* controller() const = 0;
+    // At the typical oscillator; the bus scales it to the oscillator in use.
     virtual double execution_seconds(bool data, std::uint8_t value) const = 0;
+    // The datasheet's typical and slowest oscillator.
+    virtual double typical_oscillator_hz() const = 0;
+    virtual double slowest_oscillator_hz() const = 0;
     // Display RAM behind a visible cell, row and column from 0, or none for a dark cell.
     virtual std::optional<std::uint8_t> cell_address(int row, int column) const = 0;
     virtual int visible_rows() const = 0;
@@ -119,6 +132,7 @@ protected:
 
 private:
     void on_enable(bool level);
+    void on_address_line(const char* line);
     void latch_timing();
     void take(bool data, std::uint8_t value, bool four_bit);
     void instruction(std::uint8_t code);
@@ -127,6 +141,10 @@ private:
     CharLcdWiring wiring_;
     int columns_;
     // Bus state
+    bool enabled_ = false;      // E high
+    bool data_cycle_ = false;   // RS as E rose
+    Cycles fell_at_ = ~Cycles{0};
+    bool typical_oscillator_ = false;
     bool eight_bit_ = true, eight_bit_next_ = true;
     std::optional<std::uint8_t> high_nibble_;
     Cycles busy_until_ = 0;
@@ -165,6 +183,8 @@ protected:
     void cgram_instruction(std::uint8_t code) override;
     void write_data(std::uint8_t value) override;
     double execution_seconds(bool data, std::uint8_t value) const override;
+    double typical_oscillator_hz() const override;
+    double slowest_oscillator_hz() const override;
     std::optional<std::uint8_t> cell_address(int row, int column) const override;
     int visible_rows() const override;
     bool forty_character_lines() const override { return two_lines_ && !fx_; }
@@ -188,6 +208,8 @@ public:
 protected:
     const char* controller() const override { return "HD44780"; }
     double execution_seconds(bool data, std::uint8_t value) const override;
+    double typical_oscillator_hz() const override;
+    double slowest_oscillator_hz() const override;
     std::optional<std::uint8_t> cell_address(int row, int column) const override;
     int visible_rows() const override { return 4; }
     bool forty_character_lines() const override { return two_lines_; }

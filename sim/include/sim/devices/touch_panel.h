@@ -19,6 +19,7 @@
 #pragma once
 #include <optional>
 
+#include "sim/adc.h"
 #include "sim/board.h"
 
 namespace sim {
@@ -29,9 +30,14 @@ public:
         Pin low;   // X: left edge, Y: bottom edge
         Pin high;  // X: right edge, Y: top edge
         double at_first_pixel, at_last_pixel;  // gradient fractions at screen column 0 / 127, row 63 / 0
+        double ohms;                           // end to end
     };
     static constexpr double default_contact_ohms = 100.0;  // a firm finger
     static constexpr double pull_up_ohms = 50'000.0;  // the port's weak pull-up, as a resistor
+    // End-to-end resistance of each plate, as 4-wire panels of this size have them, and what a
+    // floating plate's level stands behind (leakage only).
+    static constexpr double x_plate_ohms = 800.0, y_plate_ohms = 500.0;
+    static constexpr double floating_ohms = 10e6;
 
     TouchPanel(Board& board, std::string name);
 
@@ -39,14 +45,16 @@ public:
     void release();
     bool pressed() const { return finger_.has_value(); }
 
-    // The voltage the ADC sees on a sensing pin (RC1 or RC2) that the chip does not drive.
-    double sensed_volts(Pin sensing) const;
+    // The voltage on a sensing pin (RC1 or RC2) that the chip does not drive, and the resistance
+    // the ADC's holding capacitor charges through from it.
+    double sensed_volts(Pin sensing) const { return sensed(sensing).volts; }
+    Adc::Source sensed(Pin sensing) const;
 
     bool handle(const std::string& action, const std::vector<std::string>& args) override;
     void report(std::ostream& out) const override;
 
-    const Plate x_plate{pin("RB7"), pin("RC1"), 0.146, 0.880};
-    const Plate y_plate{pin("RC2"), pin("RB4"), 0.176, 0.840};
+    const Plate x_plate{pin("RB7"), pin("RC1"), 0.146, 0.880, x_plate_ohms};
+    const Plate y_plate{pin("RC2"), pin("RB4"), 0.176, 0.840, y_plate_ohms};
 
 private:
     struct Finger {
@@ -54,8 +62,9 @@ private:
     };
     bool drives(Pin end) const;
     double rail(Pin end) const;
-    // The voltage a plate carries at the finger, or nothing when it does not carry one.
-    std::optional<double> plate_volts(const Plate& plate, double position) const;
+    // The voltage a plate carries at the finger and the resistance behind it, or nothing when
+    // it does not carry one.
+    std::optional<Adc::Source> plate_at(const Plate& plate, double position) const;
 
     std::optional<Finger> finger_;
 };
