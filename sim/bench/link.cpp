@@ -180,7 +180,7 @@ void Link::deliver(const Fields& fields, Ps reply_at) {
 // ---- The air -----------------------------------------------------------------------------------
 
 // Every radio of the board on the bench's air. A frame acts on the other boards when it ends,
-// the acknowledge of a receiver 130 us after that.
+// the acknowledge of each receiver 130 us after that.
 class Air : public RadioAir, public Endpoint {
 public:
     Air(Link& link, std::vector<Nrf24l01*> radios) : link_(link), radios_(std::move(radios)) {
@@ -238,9 +238,9 @@ public:
         frame.pid = std::stoi(f.at(5));
         frame.address = parse_hex(f.at(6));
         frame.payload = parse_hex(f.at(7));
-        bool acknowledged = false;
-        for (Nrf24l01* r : radios_) acknowledged = r->receive(frame) || acknowledged;
-        if (acknowledged) link_.emit(reply_at, never, "ack " + f[0] + " " + f[1]);
+        // One acknowledge for each radio that takes the frame: two of them collide at the sender.
+        for (Nrf24l01* r : radios_)
+            if (r->receive(frame)) link_.emit(reply_at, never, "ack " + f[0] + " " + f[1]);
     }
 
 private:
