@@ -176,6 +176,30 @@ TEST(RadioBench, BothTransceiversLightEachOther) {
     EXPECT_EQ(blinks(run.board("right")).size(), 1u);
 }
 
+// sim/bench/radio.bench as it stands: left's S1 (RB7) and then right's S2 (RB4), each packet
+// reaching the other transceiver and the listener.
+TEST(RadioBench, TheBenchFileShowsAPacketFromEachTransceiverReachingTheOthers) {
+    const sim::BenchRun run = sim::run_bench({.file = NORVO_SOURCE_DIR "/sim/bench/radio.bench", .boards = {}, .wires = {}, .time = "", .script = {}});
+    ASSERT_EQ(run.exit_code, 0) << run.text;
+    // The presses at 170 and 220 ms are confirmed 10 ms after a pass sees them; right's RC9 later
+    // blinks for its own send as well.
+    const auto right_rc9 = lit_after_start(run.board("right"), "RC9"), left_rc8 = lit_after_start(run.board("left"), "RC8");
+    ASSERT_FALSE(right_rc9.empty()) << run.text;
+    EXPECT_GT(right_rc9[0], 0.030);
+    EXPECT_LT(right_rc9[0], 0.045);
+    ASSERT_EQ(left_rc8.size(), 1u) << run.text;
+    EXPECT_GT(left_rc8[0], 0.080);
+    EXPECT_LT(left_rc8[0], 0.095);
+    EXPECT_EQ(received(run.board("left")), 1u);
+    EXPECT_EQ(received(run.board("right")), 1u);
+    const sim::ImageRun& listener = run.board("listener");
+    EXPECT_EQ(lit_after_start(listener, "RC9").size(), 1u);
+    EXPECT_EQ(lit_after_start(listener, "RC8").size(), 1u);
+    const std::string text = terminal_text(listener);
+    EXPECT_NE(text.find(packet_line(1)), std::string::npos) << text;
+    EXPECT_NE(text.find(packet_line(2)), std::string::npos) << text;
+}
+
 // The lock-step does not depend on how the host schedules the boards' processes.
 TEST(RadioBench, ARunGivesTheSameResultEveryTime) {
     const sim::BenchRun first = three_boards(110, rb7_then_rb4);
