@@ -360,6 +360,12 @@ void grant(Bench& bench) {
 }
 
 int run(Bench& bench) {
+    // The record is opened before the boards start, so that a path that cannot be written is said at once.
+    std::ofstream record;
+    if (!bench.record.empty()) {
+        record.open(bench.record);
+        if (!record) throw std::invalid_argument("--record: cannot write " + quoted(bench.record));
+    }
     spawn(bench);
     std::size_t order = 0, rounds = 0, messages = 0, stuck = 0;
     std::vector<Ps> before(bench.boards.size(), never);
@@ -395,7 +401,7 @@ int run(Bench& bench) {
     out << "bench boards " << bench.boards.size() << " wires " << bench.wires.size() << " rounds " << rounds
         << " messages " << messages << "\n";
     std::cout << out.str();
-    if (!bench.record.empty()) std::ofstream(bench.record) << out.str();
+    if (record.is_open()) record << out.str();
     return status_all;
 }
 

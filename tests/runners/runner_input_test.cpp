@@ -71,6 +71,7 @@ TEST(RunnerInput, TheImageRunnerRefusesBadTimesScriptsAndFiles) {
         {"picture without a panel", image("io_buttons_demo", {"--png", card + ".png"}), "--png: this board has no graphic panel"},
         {"unknown option", image("io_buttons_demo", {"--tme", "1s"}), "unknown option \"--tme\""},
         {"option without its value", image("io_buttons_demo", {"--time"}), "--time needs a value"},
+        {"record not writable", image("io_buttons_demo", {"--record", "/nonexistent/report.txt"}), "--record: cannot write \"/nonexistent/report.txt\""},
     });
     std::remove(card.c_str());
     std::remove(inputs.c_str());
@@ -97,6 +98,7 @@ TEST(RunnerInput, TheBenchRefusesBadTimesStatementsImagesAndWiring) {
         {"words after a wire", bench({extra_wire}), "line 3: \"spi1 m s extra\": wire KIND MASTER SLAVE, and nothing after it"},
         {"image not built", bench({"--board", "a=no_such_demo"}), "board a: no image \"no_such_demo\""},
         {"bench file missing", bench({"/nonexistent/pair.bench"}), "cannot read the bench file \"/nonexistent/pair.bench\""},
+        {"record not writable", bench({radio, "--record", "/nonexistent/report.txt"}), "bench: --record: cannot write \"/nonexistent/report.txt\""},
         {"two SPI masters", two("spi_master_demo", "spi_master_demo", "spi1", {}),
          "m2 (spi_master_demo): the slave end of spi1 has its SPI1 module on as a master"},
         {"two SPI slaves", two("spi_slave_demo", "spi_slave_demo", "spi1", {}),
