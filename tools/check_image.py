@@ -446,13 +446,15 @@ def main(argv):
     parser.add_argument("elf")
     parser.add_argument("hex")
     args = parser.parse_args(argv)
-    with open(args.elf, "rb") as f:
-        elf_data = f.read()
+    ni.elf_input(args.elf, "IMAGE.elf")
+    elf_data = ni.read_input(args.elf, "IMAGE.elf")
     try:
         hex_image = ni.read_hex(args.hex)
-        problems = check(elf_data, hex_image, args.part, args.words, args.debug)
-    except (ImageError, OSError) as e:
-        problems = [f"unreadable HEX: {e}"]
+    except OSError as e:
+        ni.refuse(f"IMAGE.hex: cannot read {args.hex}: {e.strerror}")
+    except ImageError as e:
+        ni.refuse(f"IMAGE.hex: {args.hex}: {e}")
+    problems = check(elf_data, hex_image, args.part, args.words, args.debug)
     kind = "debug image" if args.debug else "image"
     if problems:
         print(f"{args.elf}: {len(problems)} problem(s) in this {args.part} {kind}, words {args.words}:")

@@ -94,12 +94,10 @@ def main(argv):
     parser.add_argument("object")
     args = parser.parse_args(argv)
     if ni.WORD_GROUPS[args.words][1] != args.part:
-        print(f"words {args.words} belong to the {ni.WORD_GROUPS[args.words][1]}, not to the {args.part}")
-        return 2
-    with open(args.runtime) as f:
-        runtime = runtime_names(f.read())
-    with open(args.object, "rb") as f:
-        problems = check(f.read(), args.words, runtime)
+        ni.refuse(f"--words {args.words} belong to the {ni.WORD_GROUPS[args.words][1]}, not to the {args.part}")
+    runtime = runtime_names(ni.read_input(args.runtime, "--runtime", binary=False))
+    ni.elf_input(args.object, "OBJECT")
+    problems = check(ni.read_input(args.object, "OBJECT"), args.words, runtime)
     if problems:
         print(f"{args.object}: {len(problems)} problem(s) in this {args.part} relocatable object:")
         for p in problems:

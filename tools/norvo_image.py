@@ -1,7 +1,10 @@
 """Reading PIC32MX chip images: ELF32 (little-endian MIPS) and Intel HEX, and the memory map of the
-three processors. Standard library only; shared by check_image.py and size_table.py."""
+three processors, and how the tools refuse a bad input. Standard library only; shared by
+check_image.py, check_object.py, size_table.py and bench-images."""
 
+import os
 import struct
+import sys
 from dataclasses import dataclass, field
 
 BOOT_FLASH = (0xBFC00000, 0xC00)        # 3 KB, KSEG1
@@ -51,6 +54,32 @@ EF_MIPS_ABI, EF_MIPS_ABI_O32 = 0x0000F000, 0x00001000
 
 class ImageError(Exception):
     pass
+
+
+def refuse(message):
+    """A bad option or input file: the tool says which, on standard error, and ends with exit code 2
+    (1 stays the answer of a check that found problems)."""
+    print(f"{os.path.basename(sys.argv[0])}: {message}", file=sys.stderr)
+    sys.exit(2)
+
+
+def read_input(path, what, binary=True):
+    """The contents of an input file, or the tool's refusal naming the option or role `what`."""
+    try:
+        with open(path, "rb" if binary else "r") as f:
+            return f.read()
+    except OSError as e:
+        refuse(f"{what}: cannot read {path}: {e.strerror}")
+
+
+def elf_input(path, what):
+    """An input ELF file, parsed; a file that is not one is refused."""
+    try:
+        return parse_elf(read_input(path, what))
+    except ImageError as e:
+        refuse(f"{what}: {path}: {e}")
+    except (struct.error, ValueError, IndexError):
+        refuse(f"{what}: {path}: truncated or damaged ELF file")
 
 
 @dataclass

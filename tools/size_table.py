@@ -32,13 +32,18 @@ def write_record(args):
     part = norvo_image.PARTS[args.part]
     name = os.path.basename(args.elf)
     name = name[:-4] if name.endswith(".elf") else name
-    line = record_line(name, part, norvo_image.usage(norvo_image.read_elf(args.elf), part))
-    with open(args.output, "w") as f:
-        f.write(line + "\n")
+    line = record_line(name, part, norvo_image.usage(norvo_image.elf_input(args.elf, "ELF"), part))
+    try:
+        with open(args.output, "w") as f:
+            f.write(line + "\n")
+    except OSError as e:
+        norvo_image.refuse(f"--output: cannot write {args.output}: {e.strerror}")
 
 
 def table(directory, only=None):
     rows = []
+    if not os.path.isdir(directory):
+        norvo_image.refuse(f"IMAGES_DIR: {directory} is not a folder")
     for entry in sorted(os.listdir(directory)):
         if entry.endswith(".size") and (only is None or entry[:-5] in only):
             with open(os.path.join(directory, entry)) as f:
@@ -81,8 +86,7 @@ def main(argv):
         return 0
     only = None
     if args.only:
-        with open(args.only) as f:
-            only = {line.strip() for line in f if line.strip()}
+        only = {line.strip() for line in norvo_image.read_input(args.only, "--only", binary=False).splitlines() if line.strip()}
     return table(args.path, only)
 
 

@@ -22,7 +22,8 @@ BenchRun run_bench(const BenchOptions& options) {
     const std::string record = temporary_file();
     std::vector<std::string> args = {NORVO_BENCH_RUNNER};
     if (!options.file.empty()) args.push_back(options.file);
-    args.insert(args.end(), {"--time", options.time, "--record", record});
+    if (!options.time.empty()) args.insert(args.end(), {"--time", options.time});
+    args.insert(args.end(), {"--record", record});
     for (const auto& [label, image] : options.boards) {
         args.push_back("--board");
         args.push_back(label + "=" + image);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -66,7 +67,58 @@ public:
     virtual Ps lead() const = 0;             // least time from a message's effect to its reply
     // A message for it (fields after the kind), acting now.
     virtual void take(const Fields& fields, Ps reply_at) = 0;
+    // A wire's end: "wire <kind> end master|slave module <what the board's module is>", and why
+    // the board cannot be that end (its module takes the other end's part), empty while it can.
+    virtual std::string role() const { return ""; }
+    virtual std::string misplaced() const { return ""; }
 };
+
+// Where a board's I2C and SPI modules have their registers (the data sheet's SFR map), read
+// without side effects to see what the program made of the module.
+constexpr std::uint32_t ON = 1u << 15;    // I2CxCON and SPIxCON
+constexpr std::uint32_t GCEN = 1u << 7;   // I2CxCON: general call (address 0) taken as slave
+constexpr std::uint32_t MSTEN = 1u << 5;  // SPIxCON
+std::uint32_t i2c_con(int n) { return n == 1 ? 0xBF805000 : 0xBF805100; }
+std::uint32_t i2c_add(int n) { return i2c_con(n) + 0x20; }
+std::uint32_t spi_con(int n) { return n == 1 ? 0xBF805800 : 0xBF805A00; }
+int wire_number(const std::string& wire) { return wire.back() - '0'; }
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// An I2C module has no master or slave setting: it is a master from its first START, and a
+// slave while it is on with an own address (or with the general call, address 0, enabled). On
+// with neither, it can only be a master, but until it sends a START it is just "on".
+std::string i2c_module_role(Chip& chip, const std::string& wire, bool mastered) {
+    const int n = wire_number(wire);
+    const std::uint32_t con = chip.peek(i2c_con(n));
+    if (mastered) return "master";
+    if (!(con & ON)) return "off";
+    return (chip.peek(i2c_add(n)) != 0 || (con & GCEN)) ? "slave" : "on";
+}
+
+std::string spi_module_role(Chip& chip, const std::string& wire) {
+    const std::uint32_t con = chip.peek(spi_con(wire_number(wire)));
+    if (!(con & ON)) return "off";
+    return (con & MSTEN) ? "master" : "slave";
+}
+
+std::string end_role(const std::string& wire, bool master_end, const std::string& module) {
+    return "wire " + wire + " end " + (master_end ? "master" : "slave") + " module " + module;
+}
+
+// The refusal of a board whose module is `what` ("on as a slave" ...) on the end it is wired to.
+std::string refusal(const std::string& wire, bool master_end, const std::string& what) {
+    return std::string("the ") + (master_end ? "master" : "slave") + " end of " + wire + " has its " + upper(wire) +
+           " module " + what + ": wire a master's board to a slave's, master first";
+}
+
+// The refusal when a board's module takes the part of the wire's other end.
+std::string wrong_end(const std::string& wire, bool master_end, const std::string& module) {
+    return module == (master_end ? "slave" : "master") ? refusal(wire, master_end, "on as a " + module) : "";
+}
 
 // The board's part "BENCH": the lock-step, the messages both ways and the counters.
 class Link : public BoardPart {
@@ -108,9 +160,12 @@ public:
     // Script: "lose N" (the next N packets this board's radios send reach no one).
     bool handle(const std::string& action, const std::vector<std::string>& args) override;
     // "bench BENCH rounds <n> sent <n> received <n> lost <n>"
+    // then "bench BENCH wire <kind> end master|slave module master|slave|on|off" for each wire.
     void report(std::ostream& out) const override {
         out << "bench " << name() << " rounds " << rounds_ << " sent " << sent_ << " received " << received_ << " lost "
             << lost_ << "\n";
+        for (const Endpoint* e : endpoints_)
+            if (!e->role().empty()) out << "bench " << name() << " " << e->role() << "\n";
     }
 
     // The loss a script asked for: true when a new packet is to be lost.
@@ -144,6 +199,13 @@ bool Link::handle(const std::string& action, const std::vector<std::string>& arg
 // the next report.
 void Link::sync() {
     ++rounds_;
+    // A board on the wrong end of a wire: the runner stops the bench with the reason, and this
+    // board has nothing more to report.
+    for (const Endpoint* e : endpoints_)
+        if (const std::string why = e->misplaced(); !why.empty()) {
+            channel_->send(out_ + "f " + why + "\n");
+            std::_Exit(2);
+        }
     Ps out = never, lead = never;
     for (const Endpoint* e : endpoints_) {
         out = std::min(out, e->earliest_output());
@@ -180,7 +242,7 @@ void Link::deliver(const Fields& fields, Ps reply_at) {
 // ---- The air -----------------------------------------------------------------------------------
 
 // Every radio of the board on the bench's air. A frame acts on the other boards when it ends,
-// the acknowledge of a receiver 130 us after that.
+// the acknowledge of each receiver 130 us after that.
 class Air : public RadioAir, public Endpoint {
 public:
     Air(Link& link, std::vector<Nrf24l01*> radios) : link_(link), radios_(std::move(radios)) {
@@ -238,9 +300,9 @@ public:
         frame.pid = std::stoi(f.at(5));
         frame.address = parse_hex(f.at(6));
         frame.payload = parse_hex(f.at(7));
-        bool acknowledged = false;
-        for (Nrf24l01* r : radios_) acknowledged = r->receive(frame) || acknowledged;
-        if (acknowledged) link_.emit(reply_at, never, "ack " + f[0] + " " + f[1]);
+        // One acknowledge for each radio that takes the frame: two of them collide at the sender.
+        for (Nrf24l01* r : radios_)
+            if (r->receive(frame)) link_.emit(reply_at, never, "ack " + f[0] + " " + f[1]);
     }
 
 private:
@@ -266,6 +328,7 @@ public:
 
     bool answers_to(std::uint8_t) const override { return true; }  // the other board decides
     void start() override {
+        mastered_ = true;  // the only master on this board's side of the wire is its module
         char rate[32];
         std::snprintf(rate, sizeof rate, "%.3f", module_.scl_hz());
         link_.emit(link_.now(), never, wire_ + " start " + rate);
@@ -285,27 +348,38 @@ public:
     Ps earliest_output() const override { return link_.now(); }  // a condition or byte may end at any moment
     Ps lead() const override { return link_.ps(module_.half_bits(1)); }
     void take(const Fields& f, Ps) override { answer_ = f.at(0) == "ack" && f.at(1) == "1"; }
+    std::string role() const override { return end_role(wire_, true, module_role()); }
+    std::string misplaced() const override { return wrong_end(wire_, true, module_role()); }
 
 private:
+    std::string module_role() const { return i2c_module_role(board_.chip(), wire_, mastered_); }
     Link& link_;
     std::string wire_;
     I2cModel& module_;
     bool answer_ = false;
+    bool mastered_ = false;
 };
 
 // On the slave's board, in place of the master: plays the other board's conditions and bytes on
-// this board's bus, where the module answers as slave.
-class I2cWireMaster : public BoardPart, public Endpoint {
+// this board's bus, where the module answers as slave. It is on the bus as a target too, which
+// answers to no address, to see a START that the board's own module makes.
+class I2cWireMaster : public I2cDevice, public Endpoint {
 public:
     I2cWireMaster(Board& board, std::string name, Link& link, std::string wire, I2cBus& bus)
-        : BoardPart(board, std::move(name)), link_(link), wire_(std::move(wire)), bus_(bus) {}
+        : I2cDevice(board, std::move(name), 0), link_(link), wire_(std::move(wire)), bus_(bus) {
+        set_max_scl_hz(1e12);  // the master's rate is checked on its own board
+    }
 
     Ps earliest_output() const override { return never; }  // it only answers
     Ps lead() const override { return never; }
     void take(const Fields& f, Ps reply_at) override {
         const std::string& what = f.at(0);
         if (what == "start") {
+            // A module that is on but answers to no address when the master begins is a master's.
+            addressless_ = addressless_ || module_role() == "on";
+            playing_ = true;
             bus_.start(this, std::stod(f.at(1)));  // at the master's SCL rate
+            playing_ = false;
         } else if (what == "stop") {
             bus_.stop(this);
         } else if (what == "byte") {
@@ -313,11 +387,25 @@ public:
             link_.emit(reply_at, never, wire_ + " ack " + (ack ? "1" : "0"));
         }
     }
+    std::string role() const override { return end_role(wire_, false, module_role()); }
+    std::string misplaced() const override {
+        if (addressless_) return refusal(wire_, false, "on with no own address, as a master's");
+        return wrong_end(wire_, false, module_role());
+    }
+
+    bool answers_to(std::uint8_t) const override { return false; }
+    void start() override { mastered_ = mastered_ || !playing_; }
+    bool write(std::uint8_t) override { return false; }
+    std::uint8_t read() override { return 0xFF; }
 
 private:
+    std::string module_role() const { return i2c_module_role(board_.chip(), wire_, mastered_); }
     Link& link_;
     std::string wire_;
     I2cBus& bus_;
+    bool playing_ = false;      // a condition of the other board's master under way
+    bool mastered_ = false;     // the board's own module sent a START
+    bool addressless_ = false;  // the module was on with no own address when the master began
 };
 
 // ---- SPI wires: SCK, the master's SDO to the slave's SDI and back -------------------------------
@@ -347,6 +435,8 @@ public:
         answer_ = static_cast<std::uint8_t>(std::stoul(f.at(1), nullptr, 16));
         clocked(SpiEdges::of_slave_mode(std::stoi(f.at(2)), slave_max_hz));
     }
+    std::string role() const override { return end_role(wire_, true, spi_module_role(board_.chip(), wire_)); }
+    std::string misplaced() const override { return wrong_end(wire_, true, spi_module_role(board_.chip(), wire_)); }
 
 private:
     static constexpr double slave_max_hz = 20e6;  // the module as slave, as the boards' stand-in takes it
@@ -377,6 +467,8 @@ public:
                                                [](std::uint8_t) {});
         link_.emit(reply_at, never, wire_ + " miso " + hex_byte(out) + " " + std::to_string(bus_.chip_mode()));
     }
+    std::string role() const override { return end_role(wire_, false, spi_module_role(board_.chip(), wire_)); }
+    std::string misplaced() const override { return wrong_end(wire_, false, spi_module_role(board_.chip(), wire_)); }
 
 private:
     Link& link_;
@@ -425,14 +517,12 @@ void join(Board& board) {
         const bool i2c = wire.rfind("i2c", 0) == 0, spi = wire.rfind("spi", 0) == 0;
         const int number = (i2c || spi) && wire.size() == 4 ? wire[3] - '0' : 0;
         if (number != 1 && number != 2) throw std::runtime_error("bench: no such wire: " + wire);
-        std::string name = wire;
-        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        name += "-WIRE";
+        const std::string name = upper(wire) + "-WIRE";
         Endpoint* e = nullptr;
         if (i2c && end == "master")
             e = &board.i2c(number).attach<I2cWireSlave>(name, link, wire, board.chip().get<I2cModel>(number));
         else if (i2c)
-            e = &board.add<I2cWireMaster>(name, link, wire, board.i2c(number));
+            e = &board.i2c(number).attach<I2cWireMaster>(name, link, wire, board.i2c(number));
         else if (end == "master")
             e = &board.spi(number).attach<SpiWireSlave>(name, link, wire, board.chip().get<SpiModel>(number));
         else

@@ -406,7 +406,9 @@ void Nrf24l01::start_transmission() {
 // One frame on the air. With auto-acknowledge on pipe 0 the chip then listens on RX_ADDR_P0 for
 // the acknowledge, which is in 130 us (the receiver's turnaround) and an acknowledge frame after
 // the end of the frame if any receiver sent one; without it the packet counts as sent when the
-// frame ends. A missing acknowledge makes the chip wait out ARD, from the end of the frame.
+// frame ends. A missing acknowledge makes the chip wait out ARD, from the end of the frame. Two
+// receivers on the address both acknowledge, at the same moment after the same turnaround: on
+// the air their frames collide, and the chip hears no acknowledge.
 void Nrf24l01::attempt() {
     const TxEntry& head = tx_fifo_.front();
     RadioFrame frame;
@@ -419,17 +421,19 @@ void Nrf24l01::attempt() {
     frame.payload = head.payload;
     ++frames_sent_;
     attempt_at_ = frame.at;
-    ack_heard_ = air_ && air_->transmit(frame);
+    acks_heard_ = air_ && air_->transmit(frame) ? 1 : 0;
     if (!r(EN_AA).test(0x01)) {
         tx_after(attempt_at_ + cycles_of(frame.seconds()), [this] { attempt_done(true); });
         return;
     }
     const double ack_due = frame.seconds() + SETTLE + ack_seconds(frame);
     tx_after(attempt_at_ + cycles_of(ack_due), [this, frame] {
-        if (ack_heard_ && r(EN_RXADDR).test(0x01) && std::equal(frame.address.begin(), frame.address.end(), long_addresses_[0].begin())) {
+        const bool listening = r(EN_RXADDR).test(0x01) && std::equal(frame.address.begin(), frame.address.end(), long_addresses_[0].begin());
+        if (listening && acks_heard_ == 1) {
             attempt_done(true);
             return;
         }
+        if (listening && acks_heard_ > 1) ++ack_collisions_;
         const double ard = 250e-6 * (((r(SETUP_RETR).value() >> 4) & 0x0F) + 1);
         tx_after(attempt_at_ + cycles_of(frame.seconds() + ard), [this] { attempt_done(false); });
     });
@@ -444,7 +448,7 @@ void Nrf24l01::tx_after(Cycles at, std::function<void()> action) {
 }
 
 void Nrf24l01::acknowledge(Cycles frame_at) {
-    if (transmitting_ && frame_at == attempt_at_) ack_heard_ = true;
+    if (transmitting_ && frame_at == attempt_at_) ++acks_heard_;
 }
 
 Cycles Nrf24l01::next_frame_at() const {
@@ -543,7 +547,8 @@ void Nrf24l01::report(std::ostream& out) const {
             << " pipe " << received_[i].pipe << " payload " << hex(received_[i].payload, " ") << "\n";
     out << "nrf24l01 " << name() << " counts frames-sent " << frames_sent_ << " received " << received_.size()
         << " refused " << refused_ << " duplicates " << duplicates_ << " cancelled " << cancelled_ << " unknown-commands "
-        << unknown_commands_ << " tx-fifo " << tx_fifo_.size() << " rx-fifo " << rx_fifo_.size() << "\n";
+        << unknown_commands_ << " tx-fifo " << tx_fifo_.size() << " rx-fifo " << rx_fifo_.size() << " ack-collisions "
+        << ack_collisions_ << "\n";
     auto at = [this](const std::optional<Cycles>& when) { return when ? seconds_text(board_.chip(), *when) : std::string("-"); };
     out << "nrf24l01 " << name() << " start-up reset-ends " << seconds_text(board_.chip(), reset_ends_)
         << " commands-ignored " << commands_ignored_ << " first-command " << at(first_command_) << " first-rx "

@@ -38,6 +38,7 @@
 #include "sim/bench_lockstep.h"
 #include "sim/bench.h"
 #include "sim/process.h"
+#include "sim/time.h"
 
 #ifndef NORVO_HOST_IMAGES_DIR
 #error "NORVO_HOST_IMAGES_DIR must name the folder of the host images"
@@ -112,12 +113,36 @@ void add_board(Bench& bench, const std::string& label, const std::string& image)
     bench.boards.push_back(std::move(board));
 }
 
-// Kept as text until every board is known.
-struct Statements {
-    std::vector<std::string> wires, actions;
+// A statement with where it came from ("sim/bench/radio.bench line 4", "--wire"), for the message
+// when it is refused.
+struct Source {
+    std::string origin, text;
 };
 
-void statement(Bench& bench, Statements& later, const std::string& line) {
+// Kept as text until every board is known.
+struct Statements {
+    std::vector<Source> wires, actions;
+};
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The words of a statement, exactly `count` of them.
+std::vector<std::string> words(const std::string& text, std::size_t count, const std::string& form) {
+    std::istringstream in(text);
+    std::vector<std::string> w;
+    for (std::string word; in >> word;) w.push_back(word);
+    if (w.size() < count) throw std::invalid_argument(quoted(text) + ": give " + form);
+    if (w.size() > count) throw std::invalid_argument(quoted(text) + ": " + form + ", and nothing after it");
+    return w;
+}
+
+// The bench's own time: every board runs it, each at its own crystal, so it is given in seconds
+// (a number of cycles would be another length on each board).
+void check_bench_time(const std::string& text) {
+    if (sim::parse_time_text(text).cycles) throw std::invalid_argument(quoted(text) + ": give the bench's time in s, ms, us or ns");
+}
+
+void statement(Bench& bench, Statements& later, const std::string& origin, const std::string& line) {
     std::istringstream in(line);
     std::string what;
     if (!(in >> what) || what[0] == '#') return;
@@ -126,49 +151,58 @@ void statement(Bench& bench, Statements& later, const std::string& line) {
     const std::size_t first = rest.find_first_not_of(' ');
     rest = first == std::string::npos ? "" : rest.substr(first);
     if (what == "board") {
-        std::istringstream f(rest);
-        std::string label, image;
-        if (!(f >> label >> image)) throw std::invalid_argument("board needs a label and an image: " + line);
-        add_board(bench, label, image);
+        const auto w = words(rest, 2, "board LABEL IMAGE");
+        add_board(bench, w[0], w[1]);
     } else if (what == "wire") {
-        later.wires.push_back(rest);
+        later.wires.push_back({origin, rest});
     } else if (what == "time") {
-        bench.time = rest;
+        bench.time = words(rest, 1, "time T").at(0);
+        check_bench_time(bench.time);
     } else if (what == "at") {
-        later.actions.push_back(rest);
+        later.actions.push_back({origin, rest});
     } else {
-        throw std::invalid_argument("not a bench statement: " + line);
+        throw std::invalid_argument("not a bench statement: " + quoted(line));
+    }
+}
+
+// Runs `step`, giving its refusal the origin of what it refused.
+template <class Step>
+void from(const std::string& origin, Step step) {
+    try {
+        step();
+    } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument(origin + ": " + e.what());
     }
 }
 
 void resolve(Bench& bench, const Statements& later) {
-    for (const std::string& w : later.wires) {
-        std::istringstream f(w);
+    for (const Source& source : later.wires) from(source.origin, [&] {
+        const auto w = words(source.text, 3, "wire KIND MASTER SLAVE");
         Wire wire;
-        std::string master, slave;
-        if (!(f >> wire.name >> master >> slave)) throw std::invalid_argument("wire needs a kind, a master and a slave: " + w);
+        wire.name = w[0];
         if (wire.name != "i2c1" && wire.name != "i2c2" && wire.name != "spi1" && wire.name != "spi2")
-            throw std::invalid_argument("no such wire: " + wire.name);
-        wire.master = board_index(bench, master);
-        wire.slave = board_index(bench, slave);
-        if (wire.master == wire.slave) throw std::invalid_argument("a wire joins two boards: " + w);
+            throw std::invalid_argument("no such wire: " + wire.name + " (i2c1, i2c2, spi1 or spi2)");
+        wire.master = board_index(bench, w[1]);
+        wire.slave = board_index(bench, w[2]);
+        if (wire.master == wire.slave) throw std::invalid_argument("a wire joins two boards: " + quoted(source.text));
         for (const Wire& other : bench.wires)
             if (other.name == wire.name && (other.master == wire.master || other.slave == wire.slave ||
                                             other.master == wire.slave || other.slave == wire.master))
                 throw std::invalid_argument("a board's " + wire.name + " is on two wires");
         bench.wires.push_back(wire);
-    }
+    });
     // "T BOARD.PART ACTION ..." becomes that board's "T PART ACTION ...".
-    for (const std::string& a : later.actions) {
-        std::istringstream f(a);
+    for (const Source& source : later.actions) from(source.origin + " " + quoted(source.text), [&] {
+        std::istringstream f(source.text);
         std::string when, target;
-        if (!(f >> when >> target)) throw std::invalid_argument("an action needs a time and BOARD.PART: " + a);
+        if (!(f >> when >> target)) throw std::invalid_argument("an action needs a time and BOARD.PART");
+        sim::parse_time_text(when);
         const std::size_t dot = target.find('.');
-        if (dot == std::string::npos) throw std::invalid_argument("an action names BOARD.PART: " + a);
+        if (dot == std::string::npos) throw std::invalid_argument("an action names BOARD.PART");
         std::string rest;
         std::getline(f, rest);
         bench.boards[board_index(bench, target.substr(0, dot))].script.push_back(when + " " + target.substr(dot + 1) + rest);
-    }
+    });
 }
 
 bool joined(const Bench& bench, std::size_t i, std::size_t j) {
@@ -179,7 +213,18 @@ bool joined(const Bench& bench, std::size_t i, std::size_t j) {
     return false;
 }
 
+// Every board's image is there before any board starts.
+void check_images(const Bench& bench) {
+    for (const Board& b : bench.boards) {
+        const std::vector<std::string> args = sim::image_command(b.image, NORVO_HOST_IMAGES_DIR, NORVO_CHIP_IMAGES_DIR);
+        for (std::size_t i = 0; i < args.size(); ++i)
+            if ((i == 0 && access(args[i].c_str(), X_OK) != 0) || (i > 0 && args[i - 1] == "--chip" && access(args[i].c_str(), R_OK) != 0))
+                throw std::invalid_argument("board " + b.label + ": no image " + quoted(b.image) + " (" + args[i] + ")");
+    }
+}
+
 void spawn(Bench& bench) {
+    check_images(bench);
     for (std::size_t i = 0; i < bench.boards.size(); ++i) {
         Board& b = bench.boards[i];
         b.record = sim::temporary_file();
@@ -209,10 +254,8 @@ void spawn(Bench& bench) {
 void collect(Board& b, std::size_t index, std::size_t& order) {
     b.outbox.clear();
     for (std::string line;;) {
-        if (!b.channel->read_line(line)) {
-            b.alive = false;  // gone without a word (it stopped on an error of its own)
-            return;
-        }
+        if (!b.channel->read_line(line))
+            throw std::runtime_error(b.label + " (" + b.image + ") stopped on an error of its own, which it gave above");
         std::istringstream in(line);
         std::string tag;
         in >> tag;
@@ -235,6 +278,10 @@ void collect(Board& b, std::size_t index, std::size_t& order) {
         } else if (tag == "e") {
             b.alive = false;
             return;
+        } else if (tag == "f") {  // the board cannot take its place on the bench
+            std::string why;
+            std::getline(in, why);
+            throw std::runtime_error(b.label + " (" + b.image + "):" + why);
         } else {
             throw std::runtime_error(b.label + ": unexpected line from the board: " + line);
         }
@@ -313,6 +360,12 @@ void grant(Bench& bench) {
 }
 
 int run(Bench& bench) {
+    // The record is opened before the boards start, so that a path that cannot be written is said at once.
+    std::ofstream record;
+    if (!bench.record.empty()) {
+        record.open(bench.record);
+        if (!record) throw std::invalid_argument("--record: cannot write " + quoted(bench.record));
+    }
     spawn(bench);
     std::size_t order = 0, rounds = 0, messages = 0, stuck = 0;
     std::vector<Ps> before(bench.boards.size(), never);
@@ -348,7 +401,7 @@ int run(Bench& bench) {
     out << "bench boards " << bench.boards.size() << " wires " << bench.wires.size() << " rounds " << rounds
         << " messages " << messages << "\n";
     std::cout << out.str();
-    if (!bench.record.empty()) std::ofstream(bench.record) << out.str();
+    if (record.is_open()) record << out.str();
     return status_all;
 }
 
@@ -362,41 +415,52 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
             auto value = [&]() -> std::string {
-                if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
+                if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value (--help lists the options)");
                 return argv[++i];
             };
             if (arg == "--board") {
                 const std::string v = value();
                 const std::size_t eq = v.find('=');
-                if (eq == std::string::npos) throw std::invalid_argument("--board LABEL=IMAGE");
-                add_board(bench, v.substr(0, eq), v.substr(eq + 1));
+                if (eq == std::string::npos) throw std::invalid_argument("--board " + quoted(v) + ": give LABEL=IMAGE");
+                from("--board", [&] { add_board(bench, v.substr(0, eq), v.substr(eq + 1)); });
             } else if (arg == "--wire") {
-                later.wires.push_back(value());
+                later.wires.push_back({"--wire", value()});
             } else if (arg == "--time") {
                 bench.time = value();
+                from("--time", [&] { check_bench_time(bench.time); });
             } else if (arg == "--at") {
-                later.actions.push_back(value());
+                later.actions.push_back({"--at", value()});
             } else if (arg == "--record") {
                 bench.record = value();
-            } else if (arg == "--help" || arg == "-h" || (!arg.empty() && arg[0] == '-')) {
+            } else if (arg == "--help" || arg == "-h") {
                 usage();
-                return 2;
+                return 0;
+            } else if (!arg.empty() && arg[0] == '-') {
+                usage();
+                throw std::invalid_argument("unknown option " + quoted(arg));
             } else {
                 std::ifstream in(arg);
-                if (!in) throw std::invalid_argument("cannot read the bench file " + arg);
-                for (std::string line; std::getline(in, line);) statement(bench, later, line);
+                if (!in) throw std::invalid_argument("cannot read the bench file " + quoted(arg));
+                int number = 0;
+                for (std::string line; std::getline(in, line);)
+                    from(arg + " line " + std::to_string(++number), [&] { statement(bench, later, arg + " line " + std::to_string(number), line); });
             }
         }
         resolve(bench, later);
         if (bench.boards.empty()) {
             usage();
-            return 2;
+            throw std::invalid_argument("no boards: give a bench file or --board LABEL=IMAGE");
         }
         return run(bench);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench: %s\n", e.what());
-        for (const Board& b : bench.boards)
-            if (b.pid > 0) kill(b.pid, SIGTERM);
+        for (const Board& b : bench.boards) {
+            if (b.pid > 0) {
+                kill(b.pid, SIGTERM);
+                sim::wait_exit(b.pid);
+            }
+            if (!b.record.empty()) std::remove(b.record.c_str());
+        }
         return 2;
     }
 }

@@ -14,6 +14,7 @@
 #include "sim/card_image.h"
 #include "sim/cpu.h"
 #include "sim/devices/graphic_panel.h"
+#include "sim/devices/sd_card.h"
 #include "sim/flash.h"
 
 int norvo_image_main(void);          // the example's main, renamed for the host build
@@ -44,6 +45,31 @@ void usage() {
                  NORVO_IMAGE_NAME);
 }
 
+// A bad option or input ends the run before it starts, naming what was wrong.
+[[noreturn]] void refuse(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", NORVO_IMAGE_NAME, message.c_str());
+    std::exit(2);
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// A script line with where it came from, for the message when it is refused.
+struct ScriptLine {
+    std::string origin, text;
+};
+
+int file_descriptor(const std::string& text) {
+    std::size_t end = 0;
+    int fd = -1;
+    try {
+        fd = std::stoi(text, &end);
+    } catch (const std::logic_error&) {
+        end = 0;
+    }
+    if (end == 0 || end != text.size() || fd < 0) refuse("--bench: " + quoted(text) + " is not a file descriptor");
+    return fd;
+}
+
 }  // namespace
 
 const std::string& sim::card_image_file() { return card_file; }
@@ -51,24 +77,29 @@ const std::string& sim::card_image_file() { return card_file; }
 int main(int argc, char** argv) {
     std::string time = "1s", record, flash_file, png_file, chip_file;
     bool skip_waits = true;
-    std::vector<std::string> script;
+    std::vector<ScriptLine> script;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                usage();
-                std::exit(2);
-            }
+            if (i + 1 >= argc) refuse(arg + " needs a value (--help lists the options)");
             return argv[++i];
         };
         if (arg == "--time") {
             time = value();
         } else if (arg == "--at") {
-            script.push_back(value());
+            const std::string line = value();
+            script.push_back({"--at " + quoted(line), line});
         } else if (arg == "--script") {
-            std::ifstream in(value());
-            for (std::string line; std::getline(in, line);)
-                if (!line.empty() && line[0] != '#') script.push_back(line);
+            const std::string file = value();
+            std::ifstream in(file);
+            if (!in) refuse("--script: cannot read " + quoted(file));
+            int number = 0;
+            for (std::string line; std::getline(in, line);) {
+                ++number;
+                const std::size_t first = line.find_first_not_of(" \t\r");
+                if (first == std::string::npos || line[first] == '#') continue;
+                script.push_back({"--script " + file + " line " + std::to_string(number), line});
+            }
         } else if (arg == "--record") {
             record = value();
         } else if (arg == "--png") {
@@ -82,11 +113,20 @@ int main(int argc, char** argv) {
         } else if (arg == "--no-wait-skip") {
             skip_waits = false;
         } else if (arg == "--bench") {
-            sim::bench::open(std::stoi(value()));
+            sim::bench::open(file_descriptor(value()));
+        } else if (arg == "--help" || arg == "-h") {
+            usage();
+            return 0;
         } else {
             usage();
-            return 2;
+            refuse("unknown option " + quoted(arg));
         }
+    }
+    // The record is opened before the run, so that a path that cannot be written is said at once.
+    std::ofstream record_file;
+    if (!record.empty()) {
+        record_file.open(record);
+        if (!record_file) refuse("--record: cannot write " + quoted(record));
     }
 
     sim::Board board(sim::part_named(NORVO_SIM_PART), NORVO_SIM_CRYSTAL_HZ);
@@ -101,8 +141,20 @@ int main(int argc, char** argv) {
         }
         configure_board(board);
         sim::bench::join(board);
-        for (const auto& line : script) board.script(line);
-        board.set_time_budget(sim::parse_time(board.chip(), time));
+        if (!card_file.empty() && board.parts_of<sim::SdCard>().empty()) refuse("--card: this board has no card socket");
+        if (!png_file.empty() && board.parts_of<sim::GraphicPanel>().empty()) refuse("--png: this board has no graphic panel");
+        for (const ScriptLine& line : script) {
+            try {
+                board.script(line.text);
+            } catch (const std::invalid_argument& e) {
+                refuse(line.origin + ": " + e.what());
+            }
+        }
+        try {
+            board.set_time_budget(sim::parse_time(board.chip(), time));
+        } catch (const std::invalid_argument& e) {
+            refuse("--time: " + std::string(e.what()));
+        }
         if (cpu) throw cpu->run();
         norvo_image_main();
     } catch (const sim::Stop& s) {
@@ -146,6 +198,6 @@ int main(int argc, char** argv) {
     if (stopped && !stop.message.empty()) out << "note " << stop.message << "\n";
     board.report(out);
     std::cout << out.str();
-    if (!record.empty()) std::ofstream(record) << out.str();
+    if (record_file.is_open()) record_file << out.str();
     return stopped && stop.reason == sim::Stop::Reason::fault ? 3 : 0;
 }

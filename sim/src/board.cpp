@@ -21,35 +21,36 @@ BoardPart* Board::part(const std::string& name) const {
 }
 
 Cycles parse_time(const Chip& chip, const std::string& text) {
-    std::size_t end = 0;
-    const double value = std::stod(text, &end);
-    const std::string unit = text.substr(end);
-    if (unit == "cyc") return static_cast<Cycles>(value);
-    double seconds = value;
-    if (unit == "s")
-        seconds = value;
-    else if (unit == "ms")
-        seconds = value / 1e3;
-    else if (unit == "us")
-        seconds = value / 1e6;
-    else if (unit == "ns")
-        seconds = value / 1e9;
-    else
-        throw std::invalid_argument("time without a unit (s, ms, us, ns, cyc): " + text);
-    return chip.cycles(seconds);
+    const TimeText time = parse_time_text(text);
+    if (!time.cycles) return chip.cycles(time.number);
+    // The same bound in cycles of this board's crystal.
+    if (time.number > max_virtual_seconds * chip.crystal_hz())
+        throw std::invalid_argument("\"" + text + "\" is out of range: at most " +
+                                    std::to_string(static_cast<long long>(max_virtual_seconds * chip.crystal_hz())) + " cycles");
+    return static_cast<Cycles>(time.number);
 }
 
 void Board::script(const std::string& line) {
     std::istringstream in(line);
     std::string when, who, action, arg;
-    if (!(in >> when >> who >> action)) throw std::invalid_argument("script line needs time, part and action: " + line);
+    if (!(in >> when >> who >> action)) throw std::invalid_argument("a script line needs a time, a part and an action");
+    const Cycles at_cycle = parse_time(chip_, when);
     std::vector<std::string> args;
     while (in >> arg) args.push_back(arg);
     BoardPart* target = part(who);
-    if (!target) throw std::invalid_argument("script names no part on this board: " + who);
-    const Cycles at_cycle = parse_time(chip_, when);
+    if (!target) throw std::invalid_argument("no part " + who + " on this board");
     at(at_cycle, [target, action, args, line] {
-        if (!target->handle(action, args)) throw std::invalid_argument("the part does not know this action: " + line);
+        bool known = false;
+        try {
+            known = target->handle(action, args);
+        } catch (const std::logic_error& e) {
+            // The parts read their arguments with the standard conversions, whose own message is
+            // only the function's name.
+            const std::string what = e.what();
+            throw std::invalid_argument("script line \"" + line + "\": " +
+                                        (what.rfind("sto", 0) == 0 ? "an argument is not a number" : what));
+        }
+        if (!known) throw std::invalid_argument("script line \"" + line + "\": " + target->name() + " has no action " + action + " with these arguments");
     });
 }
 

@@ -2,6 +2,9 @@
 #include "sim/time.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <stdexcept>
 
 namespace sim {
 
@@ -13,6 +16,40 @@ const char* to_string(Stop::Reason reason) {
         case Stop::Reason::fault: return "fault";
     }
     return "?";
+}
+
+TimeText parse_time_text(const std::string& text) {
+    const std::string quoted = "\"" + text + "\"";
+    const std::string units = "(s, ms, us, ns or cyc)";
+    const auto not_a_time = [&] { return std::invalid_argument(quoted + " is not a time: give a number and a unit " + units); };
+    const auto too_long = [&] {
+        return std::invalid_argument(quoted + " is out of range: at most " + std::to_string(static_cast<long>(max_virtual_seconds)) + " s");
+    };
+    // std::stod alone would take leading blanks, "inf", "nan" and hexadecimal numbers; a time
+    // starts with a digit or a point (or a minus sign, refused below in its own words).
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.' || text[0] == '-')) throw not_a_time();
+    double number = 0;
+    std::size_t end = 0;
+    try {
+        number = std::stod(text, &end);
+    } catch (const std::out_of_range&) {
+        throw too_long();
+    } catch (const std::invalid_argument&) {
+        throw not_a_time();
+    }
+    if (!std::isfinite(number)) throw not_a_time();
+    if (number < 0) throw std::invalid_argument(quoted + " is negative");
+    const std::string unit = text.substr(end);
+    if (unit == "cyc") return {number, true};
+    double scale = 0;
+    if (unit == "s") scale = 1;
+    else if (unit == "ms") scale = 1e-3;
+    else if (unit == "us") scale = 1e-6;
+    else if (unit == "ns") scale = 1e-9;
+    else if (unit.empty()) throw std::invalid_argument(quoted + " has no unit " + units);
+    else throw std::invalid_argument(quoted + ": no such unit \"" + unit + "\" " + units);
+    if (number * scale > max_virtual_seconds) throw too_long();
+    return {number * scale, false};
 }
 
 Scheduler::Id Scheduler::at(Cycles when, std::function<void()> action) {

@@ -332,6 +332,53 @@ TEST_F(Nrf24l01Model, AnAcknowledgeFromTheAirCountsOnlyForTheFrameOnTheAir) {
     EXPECT_EQ(radio.tx_fifo_size(), 0u);
 }
 
+// Two receivers on the sender's address both acknowledge each frame, at the same moment: the
+// acknowledges collide, so the sender hears none and retransmits until MAX_RT, as with no
+// receiver at all. One receiver alone is heard at once.
+TEST_F(Nrf24l01Model, TwoAcknowledgesOfOneFrameCollideAndTheSenderRetransmits) {
+    auto collisions = [this] {
+        std::ostringstream report;
+        radio.report(report);
+        const std::string text = report.str();
+        const std::size_t at = text.find("ack-collisions ");
+        return at == std::string::npos ? -1 : std::stoi(text.substr(at + 15));
+    };
+    for (const bool second_receiver : {false, true}) {
+        SCOPED_TRACE(second_receiver ? "two receivers" : "one receiver");
+        configure();
+        write(0x07, 0x30);
+        write(0x00, 0x0A);
+        delay_ms(2);
+        const std::size_t before = air.heard().size();
+        cmd({0xA0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+        set_ce(true);
+        // The peer acknowledges every frame it hears; the second receiver, over the air, too.
+        const sim::Cycles end = chip.now() + chip.cycles(3e-3);
+        for (std::size_t seen = before; chip.now() < end;) {
+            delay_us(10);
+            for (; seen < air.heard().size(); ++seen)
+                if (second_receiver) radio.acknowledge(air.heard()[seen].frame.at);
+        }
+        set_ce(false);
+        const std::uint8_t flags = cmd({0xFF})[0] & 0x30;
+        if (second_receiver) {
+            EXPECT_EQ(flags, 0x10) << "MAX_RT";
+            EXPECT_EQ(air.heard().size() - before, 4u) << "the frame and three retransmissions";
+            EXPECT_EQ(read(0x08) & 0x0F, 3);
+            EXPECT_EQ(radio.tx_fifo_size(), 1u) << "the packet stays";
+            EXPECT_EQ(collisions(), 4);
+        } else {
+            EXPECT_EQ(flags, 0x20) << "TX_DS";
+            EXPECT_EQ(air.heard().size() - before, 1u);
+            EXPECT_EQ(read(0x08) & 0x0F, 0);
+            EXPECT_EQ(collisions(), 0);
+        }
+        cmd({0xE1});
+        write(0x07, 0x30);
+        write(0x00, 0x08);
+    }
+}
+
 // W_REGISTER belongs to power-down and standby. In RX and TX the writes that change nothing of
 // the radio path are counted only; a change of a setting in use stops the run.
 TEST_F(Nrf24l01Model, RegisterWritesOutsideStandbyAreCountedAndChangesThereAreFaults) {

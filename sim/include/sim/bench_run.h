@@ -13,7 +13,7 @@ struct BenchOptions {
     std::string file{};                                       // a bench file, read before the rest
     std::vector<std::pair<std::string, std::string>> boards;  // label, image
     std::vector<std::string> wires;                           // "i2c1 MASTER SLAVE"
-    std::string time = "1s";
+    std::string time = "1s";                                  // empty: the bench file's own
     std::vector<std::string> script;                          // "<time> <board>.<part> <action> [args]"
 };
 

@@ -21,6 +21,18 @@ struct Stop {
 };
 const char* to_string(Stop::Reason reason);
 
+// A stretch of virtual time as the runners and scripts write it: a number and its unit, s, ms, us,
+// ns or cyc (CPU cycles), such as 5s, 2.5ms or 1000cyc. The number is finite and not negative, and
+// a time in seconds is at most max_virtual_seconds (about 11.6 days: far beyond any run, and well
+// inside the bench's 64-bit picosecond clock). Anything else throws std::invalid_argument with a
+// message that quotes the text.
+inline constexpr double max_virtual_seconds = 1e6;
+struct TimeText {
+    double number;  // in the unit
+    bool cycles;    // the unit is cyc; otherwise `number` is in seconds
+};
+TimeText parse_time_text(const std::string& text);
+
 class Scheduler {
 public:
     using Id = std::uint64_t;

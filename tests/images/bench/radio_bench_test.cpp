@@ -2,6 +2,7 @@
 // ("left", "right") and a listening radio_rx_debug_demo ("listener"), all real images.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -91,15 +92,50 @@ TEST(RadioBench, Rb7LightsRc9AndRb4LightsRc8OnTheOtherBoardsAndTheListenerPrints
     for (double l : lengths) EXPECT_NEAR(l, 0.005, 0.0001);
     EXPECT_TRUE(lit_after_start(left, "RC8").empty());
     EXPECT_EQ(received(left), 0u);
-    // The receivers' acknowledges come back over the air: one frame per packet, no retransmission.
-    const auto counts = left.lines("nrf24l01", "RADIO");
-    bool found = false;
-    for (const auto& r : counts)
-        if (r.size() > 4 && r[2] == "counts") {
-            EXPECT_EQ(r[4], "2") << "frames-sent";
-            found = true;
+}
+
+// The radio's counters: "nrf24l01 RADIO counts frames-sent <n> received <n> ... ack-collisions <n>".
+std::map<std::string, int> radio_counts(const sim::ImageRun& run) {
+    std::map<std::string, int> counts;
+    for (const auto& r : run.lines("nrf24l01", "RADIO"))
+        if (r.size() > 2 && r[2] == "counts")
+            for (std::size_t i = 3; i + 1 < r.size(); i += 2) counts[r[i]] = std::stoi(r[i + 1]);
+    return counts;
+}
+
+// A receiver's acknowledge comes back over the air to the sender: one frame per packet. With two
+// receivers on the address (the other transceiver and the listener) both acknowledge at the same
+// moment and collide: the sender hears none and retransmits until the driver flushes the packet,
+// while each receiver keeps the packet once.
+TEST(RadioBench, TwoReceiversOnOneAddressAcknowledgeInACollision) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> boards;
+        bool collide;
+    };
+    const std::vector<Case> cases = {
+        {{{"left", "radio_txrx_demo"}, {"right", "radio_txrx_demo"}}, false},
+        {{{"left", "radio_txrx_demo"}, {"right", "radio_txrx_demo"}, {"listener", "radio_rx_debug_demo"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.boards.size()) + " boards");
+        const sim::BenchRun run = sim::run_bench({.boards = c.boards, .wires = {}, .time = std::to_string(settled_ms + 110) + "ms",
+                                                  .script = rb7_then_rb4});
+        ASSERT_EQ(run.exit_code, 0) << run.text;
+        auto sent = radio_counts(run.board("left"));
+        ASSERT_TRUE(sent.contains("ack-collisions")) << run.board("left").text;
+        if (c.collide) {
+            EXPECT_GT(sent["frames-sent"], 4) << "retransmitted";
+            EXPECT_EQ(sent["ack-collisions"], sent["frames-sent"] - sent["cancelled"]) << "no frame acknowledged";
+        } else {
+            EXPECT_EQ(sent["frames-sent"], 2) << "one frame per packet";
+            EXPECT_EQ(sent["ack-collisions"], 0);
         }
-    EXPECT_TRUE(found) << left.text;
+        for (std::size_t i = 1; i < c.boards.size(); ++i) {
+            auto heard = radio_counts(run.board(c.boards[i].first));
+            EXPECT_EQ(heard["received"], 2) << c.boards[i].first;
+            EXPECT_EQ(heard["duplicates"] > 0, c.collide) << c.boards[i].first;
+        }
+    }
 }
 
 TEST(RadioBench, APressShorterThanTheRecheckSendsNothing) {
@@ -138,6 +174,30 @@ TEST(RadioBench, BothTransceiversLightEachOther) {
     EXPECT_EQ(lit_after_start(run.board("left"), "RC9").size(), 1u) << run.text;
     EXPECT_EQ(lit_after_start(run.board("listener"), "RC9").size(), 1u);
     EXPECT_EQ(blinks(run.board("right")).size(), 1u);
+}
+
+// sim/bench/radio.bench as it stands: left's S1 (RB7) and then right's S2 (RB4), each packet
+// reaching the other transceiver and the listener.
+TEST(RadioBench, TheBenchFileShowsAPacketFromEachTransceiverReachingTheOthers) {
+    const sim::BenchRun run = sim::run_bench({.file = NORVO_SOURCE_DIR "/sim/bench/radio.bench", .boards = {}, .wires = {}, .time = "", .script = {}});
+    ASSERT_EQ(run.exit_code, 0) << run.text;
+    // The presses at 170 and 220 ms are confirmed 10 ms after a pass sees them; right's RC9 later
+    // blinks for its own send as well.
+    const auto right_rc9 = lit_after_start(run.board("right"), "RC9"), left_rc8 = lit_after_start(run.board("left"), "RC8");
+    ASSERT_FALSE(right_rc9.empty()) << run.text;
+    EXPECT_GT(right_rc9[0], 0.030);
+    EXPECT_LT(right_rc9[0], 0.045);
+    ASSERT_EQ(left_rc8.size(), 1u) << run.text;
+    EXPECT_GT(left_rc8[0], 0.080);
+    EXPECT_LT(left_rc8[0], 0.095);
+    EXPECT_EQ(received(run.board("left")), 1u);
+    EXPECT_EQ(received(run.board("right")), 1u);
+    const sim::ImageRun& listener = run.board("listener");
+    EXPECT_EQ(lit_after_start(listener, "RC9").size(), 1u);
+    EXPECT_EQ(lit_after_start(listener, "RC8").size(), 1u);
+    const std::string text = terminal_text(listener);
+    EXPECT_NE(text.find(packet_line(1)), std::string::npos) << text;
+    EXPECT_NE(text.find(packet_line(2)), std::string::npos) << text;
 }
 
 // The lock-step does not depend on how the host schedules the boards' processes.

@@ -45,8 +45,8 @@ struct RadioFrame {
 class RadioAir {
 public:
     virtual ~RadioAir() = default;
-    // The chip begins to send `frame` now. True: a receiver acknowledges it at once; otherwise an
-    // acknowledge may still come back through Nrf24l01::acknowledge before the chip stops
+    // The chip begins to send `frame` now. True: a receiver acknowledges it at once; acknowledges
+    // (further ones) may also come back through Nrf24l01::acknowledge before the chip stops
     // waiting for one.
     virtual bool transmit(const RadioFrame& frame) = 0;
     // Another transmitter holds a constant carrier on this channel (what CD reports).
@@ -71,7 +71,8 @@ public:
     // been listening since then). Returns true when the chip acknowledges it.
     bool receive(const RadioFrame& frame);
     void connect(RadioAir* air) { air_ = air; }
-    // An acknowledge came back for the frame this chip began at `frame_at`.
+    // An acknowledge came back for the frame this chip began at `frame_at`, from one receiver;
+    // a second one for the same frame collides with the first.
     void acknowledge(Cycles frame_at);
     // The earliest time at which the chip could begin its next frame.
     Cycles next_frame_at() const;
@@ -163,13 +164,13 @@ private:
     Scheduler::Id tx_event_ = 0;
     Cycles tx_event_at_ = 0, settled_at_ = 0;  // when the pending transmit and settling events fall due
     Cycles attempt_at_ = 0;                     // start of the frame on the air
-    bool ack_heard_ = false;                    // an acknowledge came back for it
+    int acks_heard_ = 0;                        // acknowledges that came back for it (two or more collide)
     Cycles rx_since_ = 0;                       // when the chip last began to listen
     int retries_ = 0;
     std::array<std::optional<std::pair<int, std::vector<std::uint8_t>>>, 6> last_pid_;  // duplicate detection
     RadioAir* air_ = nullptr;
     std::vector<Received> received_;
-    std::size_t refused_ = 0, duplicates_ = 0, unknown_commands_ = 0, frames_sent_ = 0, cancelled_ = 0;
+    std::size_t refused_ = 0, duplicates_ = 0, unknown_commands_ = 0, frames_sent_ = 0, cancelled_ = 0, ack_collisions_ = 0;
     Cycles reset_ends_ = 0;
     bool deaf_ = false;  // this CSN low phase began during the power-on reset
     std::size_t commands_ignored_ = 0, writes_outside_standby_ = 0;
