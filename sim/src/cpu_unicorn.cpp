@@ -259,9 +259,8 @@ struct Cpu::Engine {
     }
 
     // The emulator maps kuseg one to one while its own Status.ERL is set, as the core does, and
-    // through the fixed mapping otherwise: its ERL follows the modelled one. (A register write
-    // changes the bit the mapping reads; the mode the emulator derives from Status is set once,
-    // by clear_erl_mode.)
+    // through the fixed mapping otherwise, to 0x40000000 up, where it has no memory and drops the
+    // access without a word: its ERL follows the modelled one, and the hooks raise the bus error.
     void sync_erl() {
         const std::uint32_t wanted = (emulator_status & ~ERL) | (cpu.cp0_.status & ERL);
         if (wanted == emulator_status) return;
@@ -269,27 +268,9 @@ struct Cpu::Engine {
         uc_reg_write(uc, UC_MIPS_REG_CP0_STATUS, &emulator_status);
     }
 
-    // The emulator derives a mode from Status.ERL only when it executes an mtc0 of Status itself;
-    // in its ERL mode kuseg stays one to one whatever the register says. One mtc0 with ERL clear,
-    // run from a scratch page before any hook exists, leaves the mapping to the register.
-    void clear_erl_mode() {
-        constexpr std::uint32_t scratch = 0xFFFFF000;  // KSEG3: nothing of the chip's there
-        constexpr std::uint32_t mtc0_at_status = 0x40816000;  // mtc0 $1, $12, 0
-        std::vector<std::uint8_t> page(4096, 0);
-        std::memcpy(page.data(), &mtc0_at_status, 4);
-        check(uc_mem_map_ptr(uc, scratch, page.size(), UC_PROT_READ | UC_PROT_EXEC, page.data()), "scratch page");
-        std::uint32_t at = 0;
-        uc_reg_read(uc, UC_MIPS_REG_CP0_STATUS, &emulator_status);
-        emulator_status &= ~ERL;
-        uc_reg_write(uc, UC_MIPS_REG_1, &emulator_status);
-        check(uc_emu_start(uc, scratch, scratch + 4, 0, 0), "status write");
-        uc_reg_write(uc, UC_MIPS_REG_1, &at);
-        check(uc_mem_unmap(uc, scratch, page.size()), "scratch page");
-    }
-
     // The core's memory map gives memory at this virtual address: not kuseg while ERL = 0 (the
     // fixed mapping puts it at 0x40000000 up, where this chip has nothing), nor the KiB above
-    // boot flash. The emulator's pages cover both; the hooks refuse them.
+    // boot flash, which the emulator's 4 KiB page of boot flash covers.
     bool mapped(std::uint32_t address) const {
         if (address < 0x80000000 && !(cpu.cp0_.status & ERL)) return false;
         return !beyond_boot_flash(physical(address));
@@ -596,9 +577,9 @@ struct CpuHooks {
         e.halt();
     }
 
-    // A load or store where the core's map has no memory: a bus error, taken once the access
-    // has run. With ERL = 0 the emulator drops such a store to kuseg and loads 0; a load above
-    // boot flash gives what the page holds there. The handler resets the chip either way.
+    // A load or store where the core's map has no memory: a bus error, taken after the access
+    // (the emulator has dropped a store to kuseg; a load gave what its page holds, which the
+    // handler never uses).
     static void refused_access(uc_engine*, uc_mem_type, std::uint64_t address, int, std::int64_t, void* user) {
         auto& e = *static_cast<Cpu::Engine*>(user);
         if (e.stopping || e.mapped(static_cast<std::uint32_t>(address))) return;
@@ -645,7 +626,7 @@ Cpu::Cpu(Chip& chip, const ElfImage& image) : chip_(chip), image_(image), engine
     check(uc_mem_map_ptr(e.uc, flash_base, e.flash_bytes, UC_PROT_READ | UC_PROT_EXEC, e.flash), "program flash");
     check(uc_mem_map_ptr(e.uc, boot_base, boot_mapped, UC_PROT_READ | UC_PROT_EXEC, e.boot.data()), "boot flash");
     check(uc_mmio_map(e.uc, sfr_base, SfrBus::window_size, CpuHooks::read, &e, CpuHooks::write, &e), "SFR window");
-    e.clear_erl_mode();
+    uc_reg_read(e.uc, UC_MIPS_REG_CP0_STATUS, &e.emulator_status);
     uc_hook hook;
     check(uc_hook_add(e.uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(CpuHooks::code), &e, 1, 0), "code hook");
     check(uc_hook_add(e.uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(CpuHooks::interrupt), &e, 1, 0), "exception hook");

@@ -1,7 +1,7 @@
 // Probe image for the chip backend: statics that start-up must rebuild, soft-float results
 // computed in place, and commands from a word of RAM: loads, stores and calls at an address set
-// from outside (which may end in an exception and a reset), a software reset, an access the
-// backend refuses, and a counted loop with work in its delay slot.
+// from outside (which may end in an exception and a reset), a store in a delay slot, a software
+// reset, an access the backend refuses, and a counted loop with work in its delay slot.
 #include <stdint.h>
 
 extern "C" {
@@ -25,6 +25,11 @@ volatile int32_t probe_int_results[3];
 // Reached once the results and the dirty statics are in place.
 __attribute__((noinline)) void probe_ready() { __asm__ volatile(""); }
 __attribute__((noinline)) void probe_loop_done() { __asm__ volatile(""); }
+
+// A store in the delay slot of a branch, as the compiler places many.
+__attribute__((noinline)) void probe_store_in_delay_slot(uint32_t address, uint32_t value) {
+    __asm__ volatile(".set push\n .set noreorder\n b 1f\n sw %1, 0(%0)\n1:\n .set pop\n" : : "r"(address), "r"(value) : "memory");
+}
 
 // 1000 passes of a loop whose delay slot counts too: both counts are 1000 only when each pass
 // branches back after its delay slot.
@@ -81,6 +86,7 @@ int main() {
                 *reinterpret_cast<volatile uint8_t*>(0xBF886030) = 1;
                 break;
             case 6: reinterpret_cast<void (*)()>(probe_address)(); break;
+            case 8: probe_store_in_delay_slot(probe_address, probe_value); break;
             case 7:
                 probe_counted_loop();
                 probe_command = 0;

@@ -71,8 +71,8 @@ TEST(ChipStartUp, MainStartsInTheStateTheFrameGuarantees) {
 }
 
 // Probe commands: a load, a store and a call at probe_address, a division by zero, a software reset.
-enum : std::uint32_t { load = 1, divide = 2, reset = 3, store = 4, call = 6, counted_loop = 7 };
-constexpr std::uint32_t lw = 0x8C000000, sw = 0xAC000000, opcode = 0xFC000000;
+enum : std::uint32_t { load = 1, divide = 2, reset = 3, store = 4, call = 6, counted_loop = 7, store_in_delay_slot = 8 };
+constexpr std::uint32_t lw = 0x8C000000, sw = 0xAC000000, b = 0x10000000, opcode = 0xFC000000;
 
 struct RestartCase {
     const char* name;
@@ -89,6 +89,7 @@ TEST(ChipExceptions, FaultsOfTheMemoryMapTrapAndSoftwareResetRestartTheImageWith
         {"store to program flash", store, 0xBD000000, 7, opcode, sw, false},  // only the flash controller writes it
         // kuseg goes to 0x40000000 up, where this chip has nothing: not onto RAM.
         {"store through a null pointer", store, 0x00000000, 7, opcode, sw, false},
+        {"store through a null pointer in a delay slot", store_in_delay_slot, 0x00000000, 7, opcode, b, false},  // EPC at the branch
         {"load through kuseg", load, 0x00000010, 7, opcode, lw, false},
         // Boot flash is 3 KiB: the KiB above it is no memory, in either window.
         {"load above boot flash", load, 0xBFC00C00, 7, opcode, lw, false},
@@ -113,6 +114,7 @@ TEST(ChipExceptions, FaultsOfTheMemoryMapTrapAndSoftwareResetRestartTheImageWith
             const sim::Cp0& cp0 = r.cpu.cp0();
             EXPECT_EQ((cp0.cause >> 2) & 31, c.exc_code);
             EXPECT_TRUE(cp0.status & EXL);
+            EXPECT_EQ(cp0.cause >> 31, c.mask && c.op == b ? 1u : 0u) << "Cause.BD";
             if (c.mask)
                 EXPECT_EQ(r.cpu.read_word(cp0.epc) & c.mask, c.op) << "EPC at the faulting instruction";
             else
