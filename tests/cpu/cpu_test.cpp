@@ -110,7 +110,10 @@ TEST(ChipExceptions, FaultsOfTheMemoryMapTrapAndSoftwareResetRestartTheImageWith
         std::uint32_t epc = 0, bad_vaddr = 0;
         if (c.exc_code) {
             // Vectored as the core does: the general vector at EBase + 0x180, EXL set, Cause and EPC.
-            ASSERT_TRUE(r.cpu.run_to(0x9D000180)) << r.cpu.stop().message;
+            if (!r.cpu.run_to(0x9D000180)) {
+                ADD_FAILURE() << "no exception: " << r.cpu.stop().message;
+                continue;
+            }
             const sim::Cp0& cp0 = r.cpu.cp0();
             EXPECT_EQ((cp0.cause >> 2) & 31, c.exc_code);
             EXPECT_TRUE(cp0.status & EXL);
