@@ -27,6 +27,22 @@ function(norvo_target_link_image exe)
   set(scripts "${script}" "${ld_dir}/image.ld")
 
   target_link_libraries(${exe} PRIVATE norvo_startup norvo_config_words_${arg_WORDS})
+  # The image's name and processor in a note that takes no flash: the runners check a chip image
+  # against the board they run it on.
+  set(note "${CMAKE_CURRENT_BINARY_DIR}/image_notes/${name}.S")
+  file(CONFIGURE OUTPUT "${note}" @ONLY CONTENT [[
+    .section .note.norvo.image, "", @note
+    .balign 4
+    .long 2f - 1f    /* owner's name, with its NUL */
+    .long 4f - 3f    /* description: two strings */
+    .long 1          /* type: image and processor */
+1:  .asciz "norvo"
+2:  .balign 4
+3:  .asciz "@name@"
+    .asciz "@arg_PART@"
+4:  .balign 4
+]])
+  target_sources(${exe} PRIVATE "${note}")
   set(layout "")
   if(arg_DEBUG)
     target_link_libraries(${exe} PRIVATE norvo_debug_break)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,17 @@ int file_descriptor(const std::string& text) {
     }
     if (end == 0 || end != text.size() || fd < 0) refuse("--bench: " + quoted(text) + " is not a file descriptor");
     return fd;
+}
+
+// A chip image runs on its own board only: another image's code would drive this board's pins and
+// buses as that image's board wires them.
+sim::ElfImage board_image(const std::string& path) {
+    sim::ElfImage image = sim::ElfImage::read(path);
+    if (image.name.empty()) throw std::runtime_error(path + ": no image note: not a chip image of this build");
+    if (image.name != NORVO_IMAGE_NAME || image.processor != NORVO_SIM_PART)
+        throw std::runtime_error(path + ": the chip image of " + image.name + " (" + image.processor + "), not of this board's " +
+                                 NORVO_IMAGE_NAME + " (" + NORVO_SIM_PART + ")");
+    return image;
 }
 
 }  // namespace
@@ -136,7 +148,7 @@ int main(int argc, char** argv) {
     try {
         if (!flash_file.empty() && std::ifstream(flash_file)) board.chip().get<sim::Flash>().load(flash_file);
         if (!chip_file.empty()) {
-            cpu = std::make_unique<sim::Cpu>(board.chip(), sim::ElfImage::read(chip_file));
+            cpu = std::make_unique<sim::Cpu>(board.chip(), board_image(chip_file));
             cpu->set_skip_waits(skip_waits);
         }
         configure_board(board);
@@ -197,6 +209,7 @@ int main(int argc, char** argv) {
     out << head;
     if (stopped && !stop.message.empty()) out << "note " << stop.message << "\n";
     board.report(out);
+    board.chip().report_restarts(out);
     std::cout << out.str();
     if (record_file.is_open()) record_file << out.str();
     return stopped && stop.reason == sim::Stop::Reason::fault ? 3 : 0;

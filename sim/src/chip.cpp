@@ -2,6 +2,7 @@
 #include "sim/chip.h"
 
 #include <cstdio>
+#include <ostream>
 #include <stdexcept>
 
 namespace sim {
@@ -14,6 +15,9 @@ constexpr PartInfo parts[] = {
     // RB6 and RB12 are the USB supply pins on this part, not port pins.
     {Part::PIC32MX220F032B, "PIC32MX220F032B", 28, 32 * 1024, 8 * 1024, {0x001F, 0xEFBF, 0x0000}, {0x0003, 0xE00F, 0x0000}},
 };
+
+// RCON flags: power-on, brown-out, software reset.
+constexpr std::uint32_t rcon_por = 1u << 0, rcon_bor = 1u << 1, rcon_swr = 1u << 6;
 
 std::string hex(std::uint32_t value) {
     char text[16];
@@ -78,10 +82,43 @@ bool Chip::memory_word(std::uint32_t address, std::uint32_t* value) const {
 }
 
 void Chip::reset() {
+    // Only a power-on clears RCON's flags (software clears them too); this reset adds its own.
+    const std::uint32_t rcon = rcon_->value();
     for (auto& block : blocks_) block->reset_all();
+    rcon_->hw_write(rcon | rcon_swr);
+    exception_ = {};
     for (auto& model : peripherals_) model->reset();
     for (auto& publish : publish_ports_) publish();
     unlock_stage_ = 0;
+}
+
+void Chip::exception_taken(unsigned exc_code, std::uint32_t epc, std::uint32_t bad_vaddr) {
+    if (exception_.cause == Restart::Cause::exception) return;  // one inside the handler: the first one is the cause
+    exception_ = {now(), Restart::Cause::exception, exc_code, epc, bad_vaddr};
+}
+
+void Chip::nmi_taken(std::uint32_t error_epc) { restarts_.push_back({now(), Restart::Cause::nmi, 0, error_epc, 0}); }
+
+void Chip::report_restarts(std::ostream& out) const {
+    // The MIPS names of the exception codes the core raises.
+    static constexpr const char* names[32] = {"Int", "Mod", "TLBL", "TLBS", "AdEL", "AdES", "IBE", "DBE",
+                                              "Sys", "Bp",  "RI",   "CpU",  "Ov",   "Tr"};
+    for (const Restart& r : restarts_) {
+        char line[160];
+        const int head = std::snprintf(line, sizeof line, "restart %llu %.9f ", static_cast<unsigned long long>(r.at), seconds(r.at));
+        char* rest = line + head;
+        const std::size_t room = sizeof line - static_cast<std::size_t>(head);
+        switch (r.cause) {
+            case Restart::Cause::software_reset: std::snprintf(rest, room, "software-reset\n"); break;
+            case Restart::Cause::exception:
+                std::snprintf(rest, room, "exception %u %s epc 0x%08X badvaddr 0x%08X\n", r.exc_code,
+                              r.exc_code < 32 && names[r.exc_code] ? names[r.exc_code] : "-", r.epc, r.bad_vaddr);
+                break;
+            case Restart::Cause::nmi: std::snprintf(rest, room, "nmi errorepc 0x%08X\n", r.epc); break;
+        }
+        out << line;
+    }
+    out << "restarts " << restarts_.size() << "\n";
 }
 
 void Chip::fault(const std::string& message) { throw Stop{Stop::Reason::fault, clock_.now(), message}; }
@@ -230,14 +267,19 @@ void Chip::build_system() {
     };
     block("OSCCON", 0xBF80F000, {{"OSCCON", 0x00, 0x00000220, 0}});
     block("CFGCON", 0xBF80F200, {{"CFGCON", 0x00, 0x00000008, 0x00003009}});
-    block("RCON", 0xBF80F600, {{"RCON", 0x00, 0x00000003, 0x000003DF, 0x000003DF}});
+    rcon_ = block("RCON", 0xBF80F600, {{"RCON", 0x00, rcon_por | rcon_bor, 0x000003DF, 0x000003DF}}).registers()[0].get();
     RegisterBlock& rst = block("RSWRST", 0xBF80F610, {{"RSWRST", 0x00, 0, 0x1}});
     Register* swrst = rst.registers()[0].get();
     swrst->on_write = [this, swrst](std::uint32_t old_value, std::uint32_t) {
         if (unlock_stage_ != 2) swrst->hw_write(old_value);  // locked: the write has no effect
     };
     swrst->on_read = [this](std::uint32_t value) -> std::uint32_t {
-        if (value & 1u) throw Stop{Stop::Reason::software_reset, clock_.now(), "software reset"};
+        if (value & 1u) {
+            Restart r = exception_.cause == Restart::Cause::exception ? exception_ : Restart{};
+            r.at = clock_.now();
+            restarts_.push_back(r);
+            throw Stop{Stop::Reason::software_reset, clock_.now(), "software reset"};
+        }
         return value;
     };
 }

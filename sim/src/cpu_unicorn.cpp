@@ -1,7 +1,8 @@
 // The chip backend on the Unicorn engine. Unicorn runs the MIPS instructions; this file keeps
 // virtual time (one cycle an instruction), models CP0 itself (the emulator's Count follows the host's
-// clock, and its exceptions are not vectored), vectors exceptions as the core does, and routes the
-// SFR window to the chip's register bus.
+// clock, and its exceptions are not vectored), vectors exceptions as the core does, refuses what the
+// chip's memory map has no memory for where the emulator's pages are coarser, and routes the SFR
+// window to the chip's register bus.
 #include "sim/cpu.h"
 
 #include <elf.h>
@@ -21,6 +22,8 @@ namespace sim {
 
 namespace {
 
+// Physical addresses. Boot flash is 3 KiB; the emulator maps whole 4 KiB pages, so the KiB above
+// it, which is no memory on these parts, faults through the hooks.
 constexpr std::uint32_t ram_base = 0x00000000;
 constexpr std::uint32_t flash_base = 0x1D000000;
 constexpr std::uint32_t boot_base = 0x1FC00000, boot_bytes = 3 * 1024, boot_mapped = 4 * 1024;
@@ -36,7 +39,15 @@ constexpr std::uint32_t intctl_writable = 0x000003E0;  // VS
 
 constexpr std::uint32_t idle_loop = 0x1000FFFF;  // b . (beq $0, $0, -1)
 
-std::uint32_t physical(std::uint32_t address) { return address >= 0x80000000 ? address & 0x1FFFFFFF : address; }
+// KSEG0 and KSEG1 as the core's fixed mapping gives them; kuseg as while Status.ERL = 1 (with
+// ERL = 0 the core adds 0x40000000, where this chip has nothing); KSEG2 and KSEG3 unmapped.
+std::uint32_t physical(std::uint32_t address) {
+    return address >= 0x80000000 && address < 0xC0000000 ? address & 0x1FFFFFFF : address;
+}
+
+bool beyond_boot_flash(std::uint32_t physical_address) {
+    return physical_address - (boot_base + boot_bytes) < boot_mapped - boot_bytes;
+}
 
 std::string hex(std::uint32_t value) {
     char text[16];
@@ -87,9 +98,48 @@ void reset_core(Cp0& c, std::uint32_t status) {
     c.debug_mode = false;
 }
 
+// What SRAM holds at power-on: not cleared, and not the same from word to word. A fixed seed keeps
+// runs repeatable.
+void fill_power_on_pattern(std::vector<std::uint8_t>& ram) {
+    std::uint64_t state = 0x9E3779B97F4A7C15;
+    for (std::size_t i = 0; i < ram.size(); i += 8) {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+        z ^= z >> 31;
+        for (std::size_t b = 0; b < 8 && i + b < ram.size(); ++b) ram[i + b] = static_cast<std::uint8_t>(z >> (8 * b));
+    }
+}
+
+void check(uc_err err, const char* what) {
+    if (err != UC_ERR_OK) throw std::runtime_error(std::string("emulator: ") + what + ": " + uc_strerror(err));
+}
+
 constexpr int emulator_debug_breakpoint = 16;  // sdbbp
 constexpr unsigned code_debug = 0xFF;          // taken to the debug vector, not the general one
 
+// The note of our image build: owner "norvo", type 1, the image's name and its processor.
+void read_image_note(ElfImage& image, const std::uint8_t* notes, std::size_t size) {
+    auto field = [&](std::size_t offset) {
+        std::uint32_t v;
+        std::memcpy(&v, notes + offset, 4);
+        return v;
+    };
+    for (std::size_t off = 0; off + 12 <= size;) {
+        const std::size_t name_size = field(off), desc_size = field(off + 4), type = field(off + 8);
+        const std::size_t name_at = off + 12, desc_at = name_at + ((name_size + 3) & ~std::size_t{3});
+        if (name_size > size || desc_size > size || desc_at + desc_size > size) return;
+        const char* desc = reinterpret_cast<const char*>(notes + desc_at);
+        if (name_size == 6 && std::memcmp(notes + name_at, "norvo", 6) == 0 && type == 1) {
+            const std::size_t first = strnlen(desc, desc_size);
+            if (first < desc_size) {
+                image.name.assign(desc, first);
+                image.processor.assign(desc + first + 1, strnlen(desc + first + 1, desc_size - first - 1));
+            }
+        }
+        off = desc_at + ((desc_size + 3) & ~std::size_t{3});
+    }
+}
 }  // namespace
 
 ElfImage ElfImage::read(const std::string& path) {
@@ -100,6 +150,7 @@ ElfImage ElfImage::read(const std::string& path) {
         if (offset > file.size() || bytes > file.size() - offset) throw std::runtime_error(path + ": truncated ELF file");
         return file.data() + offset;
     };
+    if (file.size() < SELFMAG || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0) throw std::runtime_error(path + ": not an ELF file");
     Elf32_Ehdr eh;
     std::memcpy(&eh, at(0, sizeof eh), sizeof eh);
     if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS32 ||
@@ -118,6 +169,7 @@ ElfImage ElfImage::read(const std::string& path) {
     for (unsigned i = 0; i < eh.e_shnum; ++i) {
         Elf32_Shdr sh;
         std::memcpy(&sh, at(eh.e_shoff + std::size_t{i} * eh.e_shentsize, sizeof sh), sizeof sh);
+        if (sh.sh_type == SHT_NOTE) read_image_note(image, at(sh.sh_offset, sh.sh_size), sh.sh_size);
         if (sh.sh_type != SHT_SYMTAB) continue;
         Elf32_Shdr strings;
         std::memcpy(&strings, at(eh.e_shoff + std::size_t{sh.sh_link} * eh.e_shentsize, sizeof strings), sizeof strings);
@@ -149,7 +201,9 @@ struct Cpu::Engine {
     std::uint32_t* flash;
     std::uint32_t flash_bytes;
     std::vector<Kind> kinds;  // program flash words, then boot flash words
-    std::uint32_t previous_pc = 0;
+    std::uint32_t previous_pc = 0;  // the instruction that ran before the one at cpu.pc_
+    std::uint32_t jumped_to = 0;  // the last jump the backend made
+    std::uint32_t emulator_status = 0;  // the emulator's own Status, of which only ERL matters
     std::uint32_t until = 0xFFFFFFFF;  // stop before the instruction at this address
     bool reached = false;
     std::uint64_t sync_at = 0;
@@ -172,7 +226,7 @@ struct Cpu::Engine {
         if (p - ram_base < ram.size() && ram.size() - (p - ram_base) >= count) return &ram[p - ram_base];
         if (p - flash_base < flash_bytes && flash_bytes - (p - flash_base) >= count)
             return reinterpret_cast<std::uint8_t*>(flash) + (p - flash_base);
-        if (p - boot_base < boot_mapped && boot_mapped - (p - boot_base) >= count) return &boot[p - boot_base];
+        if (p - boot_base < boot_bytes && boot_bytes - (p - boot_base) >= count) return &boot[p - boot_base];
         return nullptr;
     }
     std::uint32_t word(std::uint32_t address) {
@@ -189,7 +243,44 @@ struct Cpu::Engine {
     void set_gpr(unsigned n, std::uint32_t value) {
         if (n != 0) uc_reg_write(uc, UC_MIPS_REG_0 + static_cast<int>(n), &value);
     }
-    void jump(std::uint32_t pc) { uc_reg_write(uc, UC_MIPS_REG_PC, &pc); }
+    void jump(std::uint32_t pc) {
+        jumped_to = pc;
+        uc_reg_write(uc, UC_MIPS_REG_PC, &pc);
+    }
+
+    // Where execution went after the instruction at pc_: the target of the jump it is the delay
+    // slot of, or of the backend's last jump.
+    std::uint32_t next_fetch() {
+        if (!in_delay_slot()) return jumped_to;
+        const std::uint32_t b = word(cpu.pc_ - 4), op = b >> 26;
+        if (op == 0) return gpr((b >> 21) & 31);  // jr, jalr
+        if (op == 2 || op == 3) return (cpu.pc_ & 0xF0000000) | (b & 0x03FFFFFF) << 2;
+        return cpu.pc_ + (static_cast<std::uint32_t>(static_cast<std::int16_t>(b & 0xFFFF)) << 2);  // conditional
+    }
+
+    // The emulator maps kuseg one to one while its own Status.ERL is set, as the core does, and
+    // through the fixed mapping otherwise, to 0x40000000 up, where it has no memory and drops the
+    // access without a word: its ERL follows the modelled one, and the hooks raise the bus error.
+    void sync_erl() {
+        const std::uint32_t wanted = (emulator_status & ~ERL) | (cpu.cp0_.status & ERL);
+        if (wanted == emulator_status) return;
+        emulator_status = wanted;
+        uc_reg_write(uc, UC_MIPS_REG_CP0_STATUS, &emulator_status);
+    }
+
+    // The core's memory map gives memory at this virtual address: not kuseg while ERL = 0 (the
+    // fixed mapping puts it at 0x40000000 up, where this chip has nothing), nor the KiB above
+    // boot flash, which the emulator's 4 KiB page of boot flash covers.
+    bool mapped(std::uint32_t address) const {
+        if (address < 0x80000000 && !(cpu.cp0_.status & ERL)) return false;
+        return !beyond_boot_flash(physical(address));
+    }
+
+    // The instruction at pc_ is in the delay slot of the one that ran before it.
+    bool in_delay_slot() {
+        const std::uint32_t pc = cpu.pc_;
+        return previous_pc == pc - 4 && bytes_at(pc - 4, 4) && is_branch(word(pc - 4));
+    }
 
     void halt() {
         stopping = true;
@@ -278,6 +369,7 @@ struct Cpu::Engine {
                 return c.error_epc;
             }
             c.status &= ~EXL;
+            chip.exception_returned();
             return c.epc;
         } else {  // deret
             c.debug_mode = false;
@@ -331,6 +423,7 @@ struct Cpu::Engine {
                     chip.fault("a CP0 instruction at " + hex(address) +
                                " in the delay slot of a conditional branch, which the chip backend does not run");
                 jump(execute_cp0(w, address));
+                sync_erl();
                 return;
             case Kind::poll_count:
                 if (cpu.skip_waits_) {
@@ -338,7 +431,10 @@ struct Cpu::Engine {
                     if (stopping) return;
                 }
                 [[fallthrough]];
-            case Kind::cp0: jump(execute_cp0(w, address)); return;
+            case Kind::cp0:
+                jump(execute_cp0(w, address));
+                sync_erl();
+                return;
             case Kind::jump_over_cp0: {
                 std::uint32_t target;
                 if (w >> 26 == 0) {  // jr, jalr
@@ -354,6 +450,7 @@ struct Cpu::Engine {
                 ++cpu.executed_;
                 (void)execute_cp0(word(address + 4), address + 4);
                 jump(target);
+                sync_erl();
                 return;
             }
         }
@@ -391,15 +488,34 @@ struct CpuHooks {
         auto& e = *static_cast<Cpu::Engine*>(user);
         if (e.stopping) return;
         const auto address = static_cast<std::uint32_t>(address64);
-        if (address == e.until) {
-            // Checked here, not by the emulator: its stop address does not reach code it translated before.
-            e.reached = true;
+        // The same address again is the instruction a stop left to run, resumed.
+        if (address != e.cpu.pc_) {
+            e.previous_pc = e.cpu.pc_;
             e.cpu.pc_ = address;
+        }
+        if (!e.mapped(address)) {
+            e.exception_pending = 15;
+            e.bad_fetch = address;
+            e.has_bad_fetch = true;
             e.halt();
             return;
         }
-        e.previous_pc = e.cpu.pc_;
-        e.cpu.pc_ = address;
+        if (address == e.until) {
+            // Checked here, not by the emulator: its stop address does not reach code it translated before.
+            e.reached = true;
+            e.halt();
+            return;
+        }
+        if (address + 4 == e.until && is_branch(e.word(address))) {
+            // The emulator runs a delay slot with its branch, even past a stop. A stop before the
+            // slot is made here, with the branch counted as run; resuming runs it again.
+            e.previous_pc = address;
+            e.cpu.pc_ = address + 4;
+            ++e.cpu.executed_;
+            e.reached = true;
+            e.halt();
+            return;
+        }
         ++e.cpu.executed_;
         const Kind* k = e.kind_at(address);
         if (k && *k != Kind::none) {
@@ -411,8 +527,8 @@ struct CpuHooks {
                 e.error = std::current_exception();
                 e.halt();
             }
-        } else if (e.cpu.executed_ >= e.sync_at) {
-            e.sync();
+        } else if (e.cpu.executed_ >= e.sync_at && !e.in_delay_slot()) {
+            e.sync();  // not in a delay slot: a stop there would not stop before it
         }
         if (e.stopping && !e.reset_pending) {
             // Stopped before this instruction ran: resume with it.
@@ -461,6 +577,16 @@ struct CpuHooks {
         e.halt();
     }
 
+    // A load or store where the core's map has no memory: a bus error, taken after the access
+    // (the emulator has dropped a store to kuseg; a load gave what its page holds, which the
+    // handler never uses).
+    static void refused_access(uc_engine*, uc_mem_type, std::uint64_t address, int, std::int64_t, void* user) {
+        auto& e = *static_cast<Cpu::Engine*>(user);
+        if (e.stopping || e.mapped(static_cast<std::uint32_t>(address))) return;
+        e.exception_pending = 28;
+        e.halt();
+    }
+
     static bool invalid(uc_engine*, uc_mem_type type, std::uint64_t address, int, std::int64_t, void* user) {
         auto& e = *static_cast<Cpu::Engine*>(user);
         if (e.stopping) return false;
@@ -473,11 +599,6 @@ struct CpuHooks {
     }
 };
 
-namespace {
-void check(uc_err err, const char* what) {
-    if (err != UC_ERR_OK) throw std::runtime_error(std::string("emulator: ") + what + ": " + uc_strerror(err));
-}
-}  // namespace
 
 Cpu::Cpu(Chip& chip, const ElfImage& image) : chip_(chip), image_(image), engine_(std::make_unique<Engine>(*this, chip)) {
     Engine& e = *engine_;
@@ -485,6 +606,7 @@ Cpu::Cpu(Chip& chip, const ElfImage& image) : chip_(chip), image_(image), engine
     e.flash = flash.memory();
     e.flash_bytes = flash.size();
     e.ram.assign(chip.part().ram_bytes, 0);
+    fill_power_on_pattern(e.ram);
     e.boot.assign(boot_mapped, 0xFF);
     e.kinds.assign(e.flash_bytes / 4 + boot_bytes / 4, Kind::none);
 
@@ -499,14 +621,26 @@ Cpu::Cpu(Chip& chip, const ElfImage& image) : chip_(chip), image_(image), engine
 
     check(uc_open(UC_ARCH_MIPS, static_cast<uc_mode>(UC_MODE_MIPS32 | UC_MODE_LITTLE_ENDIAN), &e.uc), "open");
     check(uc_ctl_set_cpu_model(e.uc, UC_CPU_MIPS32_4KEM), "CPU model");
-    check(uc_mem_map_ptr(e.uc, ram_base, e.ram.size(), UC_PROT_ALL, e.ram.data()), "RAM");
+    // No code runs from RAM: the bus matrix gives it no program partition after reset.
+    check(uc_mem_map_ptr(e.uc, ram_base, e.ram.size(), UC_PROT_READ | UC_PROT_WRITE, e.ram.data()), "RAM");
     check(uc_mem_map_ptr(e.uc, flash_base, e.flash_bytes, UC_PROT_READ | UC_PROT_EXEC, e.flash), "program flash");
     check(uc_mem_map_ptr(e.uc, boot_base, boot_mapped, UC_PROT_READ | UC_PROT_EXEC, e.boot.data()), "boot flash");
     check(uc_mmio_map(e.uc, sfr_base, SfrBus::window_size, CpuHooks::read, &e, CpuHooks::write, &e), "SFR window");
+    uc_reg_read(e.uc, UC_MIPS_REG_CP0_STATUS, &e.emulator_status);
     uc_hook hook;
     check(uc_hook_add(e.uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(CpuHooks::code), &e, 1, 0), "code hook");
     check(uc_hook_add(e.uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(CpuHooks::interrupt), &e, 1, 0), "exception hook");
     check(uc_hook_add(e.uc, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(CpuHooks::invalid), &e, 1, 0), "bus hook");
+    // These hooks see virtual addresses: all of kuseg, and the KiB above boot flash in KSEG0 and
+    // KSEG1 (a store there meets read-only memory).
+    check(uc_hook_add(e.uc, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(CpuHooks::refused_access), &e,
+                      0x00000000, 0x7FFFFFFF),
+          "kuseg hook");
+    for (std::uint32_t segment : {0x80000000u, 0xA0000000u}) {
+        const std::uint64_t first = segment + boot_base + boot_bytes, last = segment + boot_base + boot_mapped - 1;
+        check(uc_hook_add(e.uc, &hook, UC_HOOK_MEM_READ, reinterpret_cast<void*>(CpuHooks::refused_access), &e, first, last),
+              "boot flash hook");
+    }
 
     // Firmware RAM is the chip's memory too: the flash controller reads row programs from it.
     chip.map_memory(ram_base, ram_base + chip.part().ram_bytes - 1, [this](std::uint32_t address) { return read_word(address); });
@@ -521,6 +655,7 @@ Cpu::Cpu(Chip& chip, const ElfImage& image) : chip_(chip), image_(image), engine
     cp0_.config = 0x80400582;  // M, UDI (CorExtend present), fixed mapping, K0 uncached
     reset_core(cp0_, BEV | ERL);
     pc_ = reset_vector;
+    e.sync_erl();
 }
 
 Cpu::~Cpu() {
@@ -538,9 +673,12 @@ void Cpu::write_word(std::uint32_t address, std::uint32_t value) {
 }
 
 void Cpu::nmi() {
-    cp0_.error_epc = pc_;
+    // Taken before the instruction at pc_; in a delay slot, the return goes to its branch.
+    cp0_.error_epc = engine_->in_delay_slot() ? pc_ - 4 : pc_;
     cp0_.status = (cp0_.status & ~SR) | BEV | ERL | NMI;
+    chip_.nmi_taken(cp0_.error_epc);
     pc_ = reset_vector;
+    engine_->previous_pc = 0;
 }
 
 Stop Cpu::run() {
@@ -553,7 +691,15 @@ bool Cpu::run_to(std::uint32_t until) {
     e.stopped = false;
     e.until = until;
     if (pc_ == until) return true;
+    if (e.in_delay_slot()) {
+        // The emulator cannot resume inside a delay slot (it would fall through after it): it
+        // resumes at the branch, which runs again to the same effect.
+        pc_ -= 4;
+        --executed_;
+        e.previous_pc = 0;
+    }
     for (;;) {
+        e.sync_erl();
         e.stopping = e.reset_pending = e.reached = false;
         e.exception_pending = -1;
         e.has_bad_fetch = false;
@@ -567,7 +713,7 @@ bool Cpu::run_to(std::uint32_t until) {
             chip_.reset();
             reset_core(cp0_, BEV | ERL | SR);
             pc_ = reset_vector;
-            ++restarts_;
+            e.previous_pc = 0;
             if (pc_ == until) return true;
             continue;
         }
@@ -586,25 +732,36 @@ bool Cpu::run_to(std::uint32_t until) {
                 cp0_.depc = pc_;
                 cp0_.debug_mode = true;
                 pc_ = 0xBFC00480;
+                e.previous_pc = 0;
                 if (pc_ == until) return true;
                 continue;
             }
-            const std::uint32_t w = e.word(pc_);
-            const bool in_delay_slot = e.previous_pc == pc_ - 4 && is_branch(e.word(pc_ - 4));
-            if (code == 4 || code == 5) {
-                const std::uint32_t op = w >> 26;
-                cp0_.bad_vaddr = (op >= 0x20 && op <= 0x2E) || (op >= 0x30 && op <= 0x3E)
-                                     ? e.gpr((w >> 21) & 31) + static_cast<std::uint32_t>(static_cast<std::int16_t>(w & 0xFFFF))
-                                     : pc_;
+            // A fetch that failed is at the address fetched, which the code hook never saw: the
+            // jump to it has run, with its delay slot. An address error that no load or store at
+            // pc_ explains is the fetch from a misaligned jump target.
+            if (code == 4 || code == 5) {  // only address errors set BadVAddr
+                const std::uint32_t w = e.has_bad_fetch ? 0 : e.word(pc_), op = w >> 26;
+                if ((op >= 0x20 && op <= 0x2E) || (op >= 0x30 && op <= 0x3E)) {
+                    cp0_.bad_vaddr = e.gpr((w >> 21) & 31) + static_cast<std::uint32_t>(static_cast<std::int16_t>(w & 0xFFFF));
+                } else {
+                    e.bad_fetch = cp0_.bad_vaddr = e.next_fetch();
+                    e.has_bad_fetch = true;
+                }
             }
-            if (e.has_bad_fetch) cp0_.bad_vaddr = e.bad_fetch;
+            if (e.has_bad_fetch) {
+                pc_ = e.bad_fetch;
+                e.previous_pc = 0;
+            }
+            const bool in_delay_slot = e.in_delay_slot();
             if (!(cp0_.status & EXL)) {
                 cp0_.epc = in_delay_slot ? pc_ - 4 : pc_;
                 cp0_.cause = in_delay_slot ? cp0_.cause | cause_bd : cp0_.cause & ~cause_bd;
             }
             cp0_.cause = (cp0_.cause & ~0x7Cu) | code << 2;
             cp0_.status |= EXL;
+            chip_.exception_taken(code, cp0_.epc, cp0_.bad_vaddr);
             pc_ = (cp0_.status & BEV) ? 0xBFC00380 : (cp0_.ebase & 0xFFFFF000) + 0x180;
+            e.previous_pc = 0;
             if (pc_ == until) return true;
             continue;
         }

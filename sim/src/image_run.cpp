@@ -50,7 +50,21 @@ ImageRun run_image(const std::string& image, const RunOptions& options) {
     run.exit_code = exit_code;
     if (run.image.empty())
         throw std::runtime_error("image " + image + " left no report (exit " + std::to_string(exit_code) + ")");
+    check_restarts(run, options.restarts);
     return run;
+}
+
+void check_restarts(const ImageRun& run, int expected) {
+    if (run.restarts < 0) throw std::runtime_error("image " + run.image + " reported no restart count:\n" + run.text);
+    if (run.restarts <= expected) return;
+    std::string lines;
+    for (const auto& r : run.records)
+        if (r[0] == "restart") {
+            for (const auto& f : r) lines += " " + f;
+            lines += "\n";
+        }
+    throw std::runtime_error("image " + run.image + " restarted " + std::to_string(run.restarts) + " time(s), the test expects " +
+                             (expected ? "at most " + std::to_string(expected) : "none") + ":\n" + lines);
 }
 
 ImageRun read_report(const std::string& text) {
@@ -69,6 +83,7 @@ ImageRun read_report(const std::string& text) {
             run.ran_seconds = std::stod(r[4]);
             run.ended = line.substr(line.find(r[5], line.find(r[4]) + r[4].size()));
         }
+        if (r[0] == "restarts" && r.size() == 2) run.restarts = std::stoi(r[1]);
         run.records.push_back(std::move(r));
     }
     return run;

@@ -108,9 +108,10 @@ SECTIONS
     /* No small-data accesses are compiled (-G0); gp still gets the conventional value. */
     _gp = ADDR(.data) + 0x7FF0;
 
-    /* Information only: the ABI record (soft float) and the attributes stay in the file without
-     * taking flash. */
+    /* Information only: the ABI record (soft float), the image's name and processor and the
+     * attributes stay in the file without taking flash. */
     .MIPS.abiflags 0 (INFO) : { *(.MIPS.abiflags) }
+    .note.norvo.image 0 (INFO) : { KEEP(*(.note.norvo.image)) }
     .gnu.attributes 0 : { KEEP(*(.gnu.attributes)) }
     .comment 0 : { *(.comment) }
     .debug_info 0 : { *(.debug_info .gnu.linkonce.wi.*) }

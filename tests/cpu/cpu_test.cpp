@@ -1,17 +1,27 @@
-// The chip backend executing chip images: the state in which main starts, exceptions and resets
-// that restart the image, the non-maskable interrupt, a debug image's reserved memory, the
-// arithmetic runtime computed in place, and the wait skip.
+// The chip backend executing chip images: the state in which main starts, the memory map,
+// exceptions and resets that restart the image and their account, RCON across resets, the
+// non-maskable interrupt, a debug image's reserved memory, the arithmetic runtime computed in
+// place, the wait skip, and the image runner's check of the chip image it is given.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "pic32mx_hw.h"
 #include "sim/board.h"
 #include "sim/cpu.h"
 #include "sim/flash.h"
 #include "sim/image_run.h"
+#include "sim/process.h"
 
 namespace {
 
@@ -27,7 +37,12 @@ struct ChipRun {
     }
     std::uint32_t symbol(const std::string& name) const { return cpu.image().symbol(name); }
     std::uint32_t word(const std::string& name, std::uint32_t index = 0) const { return cpu.read_word(symbol(name) + 4 * index); }
-    void run_to(const std::string& name) { ASSERT_TRUE(cpu.run_to(symbol(name))) << name << ": " << cpu.stop().message << " at " << std::hex << cpu.pc() << " restarts " << cpu.restarts(); }
+    void run_to(const std::string& name) { ASSERT_TRUE(cpu.run_to(symbol(name))) << name << ": " << cpu.stop().message << " at " << std::hex << cpu.pc() << " restarts " << cpu.restarts().size(); }
+    void command(std::uint32_t number) { cpu.write_word(symbol("probe_command"), number); }
+    void command(std::uint32_t number, std::uint32_t address) {
+        cpu.write_word(symbol("probe_address"), address);
+        command(number);
+    }
 };
 
 TEST(ChipStartUp, MainStartsInTheStateTheFrameGuarantees) {
@@ -55,47 +70,259 @@ TEST(ChipStartUp, MainStartsInTheStateTheFrameGuarantees) {
     EXPECT_EQ(first, 1.5f);
 }
 
+// Probe commands: a load, a store and a call at probe_address, a division by zero, a software reset.
+enum : std::uint32_t { load = 1, divide = 2, reset = 3, store = 4, call = 6, counted_loop = 7, store_in_delay_slot = 8 };
+constexpr std::uint32_t lw = 0x8C000000, sw = 0xAC000000, b = 0x10000000, opcode = 0xFC000000;
+
 struct RestartCase {
     const char* name;
-    std::uint32_t command;
+    std::uint32_t command, address;
     unsigned exc_code;       // 0: no exception, the software reset itself
-    std::uint32_t mask, op;  // the faulting instruction at EPC: (word & mask) == op
+    std::uint32_t mask, op;  // the faulting instruction at EPC: (word & mask) == op; mask 0: a fetch, EPC is the address
+    bool bad_vaddr;          // BadVAddr holds the address (address errors only)
 };
 
-TEST(ChipExceptions, AddressErrorTrapAndSoftwareResetRestartTheImageWithFreshStatics) {
+TEST(ChipExceptions, FaultsOfTheMemoryMapTrapAndSoftwareResetRestartTheImageWithFreshStatics) {
     const RestartCase cases[] = {
-        {"address error", 1, 4, 0xFC000000, 0x8C000000},        // lw
-        {"division by zero", 2, 13, 0xFC00003F, 0x00000034},    // teq
-        {"store to program flash", 4, 7, 0xFC000000, 0xAC000000},  // sw: bus error
-        {"software reset", 3, 0, 0, 0},
+        {"address error", load, 0xA0000001, 4, opcode, lw, true},
+        {"division by zero", divide, 0, 13, 0xFC00003F, 0x00000034, false},  // teq
+        {"store to program flash", store, 0xBD000000, 7, opcode, sw, false},  // only the flash controller writes it
+        // kuseg goes to 0x40000000 up, where this chip has nothing: not onto RAM.
+        {"store through a null pointer", store, 0x00000000, 7, opcode, sw, false},
+        {"store through a null pointer in a delay slot", store_in_delay_slot, 0x00000000, 7, opcode, b, false},  // EPC at the branch
+        {"load through kuseg", load, 0x00000010, 7, opcode, lw, false},
+        // Boot flash is 3 KiB: the KiB above it is no memory, in either window.
+        {"load above boot flash", load, 0xBFC00C00, 7, opcode, lw, false},
+        {"load above boot flash through KSEG0", load, 0x9FC00FFC, 7, opcode, lw, false},
+        {"call through a null pointer", call, 0x00000000, 6, 0, 0, false},
+        {"call into RAM", call, 0xA0000100, 6, 0, 0, false},  // RAM holds no program partition
+        {"call to an odd address", call, 0x9D000102, 4, 0, 0, true},
+        {"software reset", reset, 0, 0, 0, 0, false},
     };
     for (const RestartCase& c : cases) {
         SCOPED_TRACE(c.name);
         ChipRun r("cpu_probe");
         r.run_to("probe_ready");
         ASSERT_EQ(r.word("probe_zeroed"), 0xDEADBEEFu);
-        r.cpu.write_word(r.symbol("probe_command"), c.command);
+        r.cpu.write_word(r.symbol("probe_value"), 0xA5A5A5A5);
+        r.command(c.command, c.address);
+        const std::uint32_t ram_at_zero = r.cpu.read_word(0xA0000000);
+        std::uint32_t epc = 0, bad_vaddr = 0;
         if (c.exc_code) {
             // Vectored as the core does: the general vector at EBase + 0x180, EXL set, Cause and EPC.
-            ASSERT_TRUE(r.cpu.run_to(0x9D000180)) << r.cpu.stop().message;
+            if (!r.cpu.run_to(0x9D000180)) {
+                ADD_FAILURE() << "no exception: " << r.cpu.stop().message;
+                continue;
+            }
             const sim::Cp0& cp0 = r.cpu.cp0();
             EXPECT_EQ((cp0.cause >> 2) & 31, c.exc_code);
             EXPECT_TRUE(cp0.status & EXL);
-            EXPECT_EQ(r.cpu.read_word(cp0.epc) & c.mask, c.op) << "EPC at the faulting instruction";
-            if (c.exc_code == 4) {
-                EXPECT_EQ(cp0.bad_vaddr, 0xA0000001u);
+            EXPECT_EQ(cp0.cause >> 31, c.mask && c.op == b ? 1u : 0u) << "Cause.BD";
+            if (c.mask)
+                EXPECT_EQ(r.cpu.read_word(cp0.epc) & c.mask, c.op) << "EPC at the faulting instruction";
+            else
+                EXPECT_EQ(cp0.epc, c.address) << "EPC at the fetch";
+            if (c.bad_vaddr) {
+                EXPECT_EQ(cp0.bad_vaddr, c.address);
             }
+            EXPECT_EQ(r.cpu.read_word(0xA0000000), ram_at_zero) << "the refused store left RAM alone";
+            epc = cp0.epc;
+            bad_vaddr = cp0.bad_vaddr;
         }
         r.run_to("main");
-        EXPECT_EQ(r.cpu.restarts(), 1);
+        ASSERT_EQ(r.cpu.restarts().size(), 1u);
+        const sim::Restart& restart = r.cpu.restarts()[0];
+        if (c.exc_code) {
+            EXPECT_EQ(restart.cause, sim::Restart::Cause::exception);
+            EXPECT_EQ(restart.exc_code, c.exc_code);
+            EXPECT_EQ(restart.epc, epc);
+            EXPECT_EQ(restart.bad_vaddr, bad_vaddr);
+        } else {
+            EXPECT_EQ(restart.cause, sim::Restart::Cause::software_reset);
+        }
         EXPECT_TRUE(r.cpu.cp0().status & SR) << "a soft reset";
         EXPECT_EQ(r.word("probe_zeroed"), 0u);
         EXPECT_EQ(r.word("probe_initialised"), 0x5EED1234u);
         EXPECT_EQ(r.word("probe_command"), 0u);
         // And the program runs again to where it was.
         r.run_to("probe_ready");
-        EXPECT_EQ(r.cpu.restarts(), 1);
+        EXPECT_EQ(r.cpu.restarts().size(), 1u);
     }
+}
+
+TEST(ChipMemoryMap, TheConfigurationWordsAtTheTopOfBootFlashReadAsMemory) {
+    for (auto [address, word] : {std::pair{0xBFC00BFCu, 0x7FFFFFFBu}, std::pair{0xBFC00BF0u, 0xBFFFFFFFu}}) {
+        SCOPED_TRACE(address);
+        ChipRun r("cpu_probe");
+        r.run_to("probe_ready");
+        r.command(load, address);
+        sim::Chip& chip = r.board.chip();
+        chip.clock().set_budget(chip.now() + 2000);
+        EXPECT_EQ(r.cpu.run().reason, sim::Stop::Reason::time_budget);
+        EXPECT_EQ(r.word("probe_value"), word) << "DEVCFG of group C";
+        EXPECT_TRUE(r.cpu.restarts().empty());
+    }
+}
+
+TEST(ChipResetControl, RconKeepsItsFlagsThroughASoftwareResetAndAddsSwr) {
+    constexpr std::uint32_t RCON = 0xBF80F600, RCONCLR = 0xBF80F604, POR = 1, BOR = 2, SWR = 1u << 6;
+    ChipRun r("cpu_probe");
+    sim::Chip& chip = r.board.chip();
+    r.run_to("probe_ready");
+    EXPECT_EQ(chip.peek(RCON), POR | BOR) << "power-on";
+    r.command(reset);
+    r.run_to("main");
+    EXPECT_EQ(chip.peek(RCON), POR | BOR | SWR) << "a reset leaves the flags to software";
+    // The program clears POR (as software that has seen it does), then resets again.
+    r.run_to("probe_ready");
+    r.cpu.write_word(r.symbol("probe_value"), POR);
+    r.command(store, RCONCLR);
+    chip.clock().set_budget(chip.now() + 2000);
+    EXPECT_EQ(r.cpu.run().reason, sim::Stop::Reason::time_budget);
+    ASSERT_EQ(chip.peek(RCON), BOR | SWR);
+    chip.clock().set_budget(chip.now() + chip.cycles(0.1));
+    r.command(reset);
+    r.run_to("main");
+    EXPECT_EQ(chip.peek(RCON), BOR | SWR);
+    EXPECT_EQ(r.cpu.restarts().size(), 2u);
+}
+
+std::string hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+// The report's account: a line per restart with its cause, then the count, as the runners print
+// it; the image tests' run helper refuses a run with more restarts than the test expects.
+std::vector<std::vector<std::string>> restart_lines(const sim::ImageRun& run) {
+    std::vector<std::vector<std::string>> lines;
+    for (const auto& r : run.records)
+        if (r[0] == "restart") lines.emplace_back(r.begin() + 3, r.end());  // without "restart", cycle, seconds
+    return lines;
+}
+
+TEST(RestartReport, ALinePerRestartWithItsCauseThenTheCountWhichTheRunHelperHolds) {
+    ChipRun r("cpu_probe");
+    r.run_to("probe_ready");
+    r.command(store, 0x00000000);  // a null pointer store: bus error, and the handler resets
+    ASSERT_TRUE(r.cpu.run_to(0x9D000180));
+    const std::uint32_t store_at = r.cpu.cp0().epc, bad_vaddr = r.cpu.cp0().bad_vaddr;
+    r.run_to("main");
+    r.run_to("probe_ready");
+    r.cpu.nmi();
+    r.run_to("probe_ready");
+    r.command(reset);
+    r.run_to("main");
+    std::ostringstream report;
+    report << "run cpu_probe PIC32MX220F032B 20000000 0.010000000 time budget\n";
+    r.board.chip().report_restarts(report);
+    const sim::ImageRun run = sim::read_report(report.str());
+    EXPECT_EQ(run.restarts, 3);
+    EXPECT_EQ(restart_lines(run), (std::vector<std::vector<std::string>>{
+                                      {"exception", "7", "DBE", "epc", hex(store_at), "badvaddr", hex(bad_vaddr)},
+                                      {"nmi", "errorepc", hex(r.symbol("probe_ready"))},
+                                      {"software-reset"},
+                                  }));
+    EXPECT_NO_THROW(sim::check_restarts(run, 3));
+    try {
+        sim::check_restarts(run, 2);
+        ADD_FAILURE() << "three restarts where the test expects two";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("exception 7 DBE epc " + hex(store_at)), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(sim::check_restarts(sim::read_report("run cpu_probe PIC32MX220F032B 20000000 0.01 time budget\n"), 0),
+                 std::runtime_error)
+        << "a report without the count";
+}
+
+TEST(RestartReport, TheHostProgramsSoftwareResetIsReportedAsTheChipImages) {
+    // The host program cannot start its main again: the reset ends its run, with the same account.
+    sim::Board board(sim::Part::PIC32MX220F032B, 20000000);
+    board.set_time_budget(board.chip().cycles(1.0));
+    hw::write32(0xBF80F230, 0);
+    hw::write32(0xBF80F230, 0xAA996655);
+    hw::write32(0xBF80F230, 0x556699AA);
+    hw::write32(0xBF80F618, 1);
+    sim::Cycles at = 0;
+    try {
+        (void)hw::read32(0xBF80F610);
+        ADD_FAILURE() << "no software reset";
+    } catch (const sim::Stop& stop) {
+        EXPECT_EQ(stop.reason, sim::Stop::Reason::software_reset);
+        at = stop.at;
+    }
+    std::ostringstream report;
+    board.chip().report_restarts(report);
+    const sim::ImageRun run = sim::read_report("run x PIC32MX220F032B 20000000 0.000001000 software reset\n" + report.str());
+    EXPECT_EQ(run.restarts, 1);
+    EXPECT_EQ(restart_lines(run), (std::vector<std::vector<std::string>>{{"software-reset"}}));
+    ASSERT_EQ(run.records.size(), 3u);
+    EXPECT_EQ(run.records[1][1], std::to_string(at));
+    EXPECT_THROW(sim::check_restarts(run, 0), std::runtime_error);
+}
+
+// A board's runner with a chip image: its exit code, what it said on stderr, and its report.
+struct RunnerRun {
+    int exit_code;
+    std::string said, report;
+};
+
+RunnerRun run_runner(const std::string& board_image, const std::string& elf) {
+    const std::string record = sim::temporary_file();
+    const std::string command = std::string(NORVO_HOST_IMAGES_DIR) + "/" + board_image + " --time 10ms --record " + record +
+                                " --chip " + elf + " 2>&1 >/dev/null";
+    RunnerRun run{};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot run " + command);
+    char buffer[256];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.said.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.report = sim::take_file(record);
+    return run;
+}
+
+std::string file_with(const std::string& bytes) {
+    const std::string path = sim::temporary_file();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+TEST(ChipImageRunner, RunsABoardsOwnChipImageOnlyAndNamesTheFileItRefuses) {
+    const std::string blink = sim::chip_image_path("blink_demo");
+    std::ifstream in(blink, std::ios::binary);
+    const std::string elf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string unnoted = elf;  // the same code with its image note's owner changed
+    const std::size_t owner = unnoted.find(std::string("norvo\0", 6));
+    ASSERT_NE(owner, std::string::npos);
+    unnoted[owner + 1] = 'e';
+    const std::string text = file_with("run blink_demo\n"), cut = file_with(elf.substr(0, 40)), other = file_with(unnoted);
+    const struct {
+        const char* board;
+        std::string elf, message;
+    } refused[] = {
+        {"uart_hello_demo", blink,
+         blink + ": the chip image of blink_demo (PIC32MX220F032B), not of this board's uart_hello_demo (PIC32MX150F128B)"},
+        {"blink_demo", text, text + ": not an ELF file"},
+        {"blink_demo", cut, cut + ": truncated ELF file"},
+        {"blink_demo", other, other + ": no image note: not a chip image of this build"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.message);
+        const RunnerRun run = run_runner(c.board, c.elf);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_EQ(run.said, std::string(c.board) + ": " + c.message + "\n");
+        EXPECT_EQ(run.report, "") << "nothing ran";
+    }
+    for (const std::string& path : {text, cut, other}) std::remove(path.c_str());
+
+    const RunnerRun own = run_runner("blink_demo", blink);
+    EXPECT_EQ(own.exit_code, 0) << own.said;
+    const sim::ImageRun report = sim::read_report(own.report);
+    EXPECT_EQ(report.ended, "time budget");
+    EXPECT_EQ(report.restarts, 0);
+    EXPECT_EQ(report.records.back(), (std::vector<std::string>{"restarts", "0"})) << "the count ends the report";
 }
 
 TEST(ChipBackend, ABytewideSfrStoreStopsTheRunWithAFault) {
@@ -119,11 +346,29 @@ TEST(ChipNmi, ReturnsToTheInterruptedInstructionAtOnce) {
     r.cpu.nmi();
     ASSERT_TRUE(r.cpu.run_to(interrupted)) << r.cpu.stop().message;
     EXPECT_LE(r.cpu.instructions() - before, 10u) << "the reset vector's test and eret, nothing of start-up";
-    EXPECT_EQ(r.cpu.restarts(), 0);
+    ASSERT_EQ(r.cpu.restarts().size(), 1u);
+    EXPECT_EQ(r.cpu.restarts()[0].cause, sim::Restart::Cause::nmi);
+    EXPECT_EQ(r.cpu.restarts()[0].epc, interrupted);
     EXPECT_EQ(r.word("probe_zeroed"), 0xDEADBEEFu) << "statics as the program left them";
     EXPECT_EQ(r.word("probe_initialised"), 0u);
     EXPECT_EQ(r.cpu.cp0().status & (ERL | BEV), 0u);
     EXPECT_TRUE(r.cpu.cp0().status & NMI);
+}
+
+TEST(ChipNmi, InADelaySlotReturnsToItsBranch) {
+    ChipRun r("cpu_probe");
+    r.run_to("probe_ready");
+    r.command(counted_loop);
+    r.run_to("probe_delay_slot");
+    const std::uint32_t branch = r.symbol("probe_delay_slot") - 4;
+    r.cpu.nmi();
+    EXPECT_EQ(r.cpu.cp0().error_epc, branch);
+    r.run_to("probe_loop_done");
+    // Returning to the delay slot instead would fall through after it and end the loop early.
+    EXPECT_EQ(r.word("probe_loop_counts", 0), 1000u);
+    EXPECT_EQ(r.word("probe_loop_counts", 1), 1000u);
+    ASSERT_EQ(r.cpu.restarts().size(), 1u);
+    EXPECT_EQ(r.cpu.restarts()[0].epc, branch);
 }
 
 TEST(ChipDebugImage, LeavesTheDebuggersRamAndBootFlashUntouched) {

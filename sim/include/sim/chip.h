@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,16 @@ class Peripheral {
 public:
     virtual ~Peripheral() = default;
     virtual void reset() {}
+};
+
+// A restart of the program: the core entered the reset vector. A software reset is the cause
+// unless an exception preceded it (its handler resets the chip); an NMI enters the vector too.
+struct Restart {
+    enum class Cause { software_reset, exception, nmi };
+    Cycles at;
+    Cause cause;
+    unsigned exc_code = 0;                 // exception: Cause.ExcCode
+    std::uint32_t epc = 0, bad_vaddr = 0;  // exception: EPC and BadVAddr; NMI: ErrorEPC in epc
 };
 
 class Chip;
@@ -129,8 +140,19 @@ public:
     void set_compare(std::uint32_t value) { compare_ = value; }
 
     // A software reset: every register and on-chip model back to its reset state, the pins with
-    // them. Memory, the core timer and the board around the chip keep their state.
+    // them; RCON keeps its flags and adds SWR. Memory, the core timer and the board around the
+    // chip keep their state.
     void reset();
+
+    // The restarts of the run, in order. The read of RSWRST that resets the chip records one; an
+    // exception taken before it (and not returned from) is its cause. The chip backend reports
+    // the exceptions it vectors and the NMIs it takes.
+    const std::vector<Restart>& restarts() const { return restarts_; }
+    void exception_taken(unsigned exc_code, std::uint32_t epc, std::uint32_t bad_vaddr);
+    void exception_returned() { exception_ = {}; }
+    void nmi_taken(std::uint32_t error_epc);
+    // A "restart" line per restart, then "restarts <count>".
+    void report_restarts(std::ostream& out) const;
 
     // Interrupt flag registers, set by models and only polled by firmware.
     Register& ifs(int n) { return *ifs_[n]; }
@@ -164,6 +186,9 @@ private:
     Cycles count_origin_ = 0;
     std::uint32_t compare_ = 0xFFFFFFFF;
     int unlock_stage_ = 0;  // progress of the SYSKEY unlock sequence
+    Register* rcon_ = nullptr;
+    std::vector<Restart> restarts_;
+    Restart exception_{};  // the exception in progress (cause exception), or none
     std::vector<std::function<void()>> publish_ports_;
     Register* ifs_[2] = {};
 };

@@ -25,6 +25,8 @@ struct ElfImage {
     std::vector<Segment> segments;
     std::map<std::string, std::uint32_t> symbols;
     std::uint32_t entry = 0;
+    // The image's name and processor from the note the image build puts in; empty without one.
+    std::string name, processor;
 
     static ElfImage read(const std::string& path);
     std::uint32_t symbol(const std::string& name) const;  // throws when the image has none
@@ -59,7 +61,8 @@ public:
     // default); off, every instruction of them executes.
     void set_skip_waits(bool on) { skip_waits_ = on; }
 
-    // A non-maskable interrupt: the core enters the reset vector with Status.NMI set.
+    // A non-maskable interrupt before the instruction at pc(): the core enters the reset vector
+    // with Status.NMI set and ErrorEPC at that instruction (at its branch, in a delay slot).
     void nmi();
 
     // State, for tests.
@@ -72,7 +75,8 @@ public:
     std::uint32_t read_word(std::uint32_t address) const;
     void write_word(std::uint32_t address, std::uint32_t value);  // RAM only
     std::uint64_t instructions() const { return executed_; }
-    int restarts() const { return restarts_; }  // software resets, including those of exceptions
+    // Entries at the reset vector since power-on: software resets (those of exceptions too) and NMIs.
+    const std::vector<Restart>& restarts() const { return chip_.restarts(); }
     const ElfImage& image() const { return image_; }
 
     struct Engine;  // the emulator and its hooks (cpu_unicorn.cpp)
@@ -87,7 +91,6 @@ private:
     std::uint32_t pc_ = reset_vector;
     std::uint64_t executed_ = 0;
     Cycles origin_ = 0;  // virtual time, minus the instructions executed
-    int restarts_ = 0;
     bool skip_waits_ = true;
     Stop stop_{Stop::Reason::idle, 0, ""};
 };

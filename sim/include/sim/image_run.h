@@ -16,6 +16,10 @@ struct RunOptions {
     std::string flash{};
     // SD card image file in the board's card socket from power-up, written in place.
     std::string card{};
+    // Restarts the test expects at most (software resets, exceptions, NMIs): a run with more
+    // fails. The host program ends its run at its first software reset (its main cannot start
+    // again), with the same report lines as the chip image.
+    int restarts{0};
 };
 
 struct LedChange {
@@ -30,6 +34,7 @@ public:
     unsigned crystal_hz = 0;
     double ran_seconds = 0;
     int exit_code = 0;
+    int restarts = -1;  // the report's count; -1 without one
     std::vector<std::vector<std::string>> records;  // report lines split into fields
     std::string text;                               // the whole report
 
@@ -43,6 +48,9 @@ public:
 ImageRun run_image(const std::string& image, const RunOptions& options = {});
 // A report as an image writes it ("run ..." first; image stays empty without that line).
 ImageRun read_report(const std::string& text);
+// Throws when the report has no restart count, or more restarts than `expected`; the message
+// quotes the restart lines.
+void check_restarts(const ImageRun& run, int expected);
 
 // The backend of this process's image runs is backend() (sim/process.h). A figure that depends on
 // how each backend charges time states its tolerance per backend (on_chip() ? ... : ...).
