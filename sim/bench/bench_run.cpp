@@ -55,6 +55,8 @@ BenchRun run_bench(const BenchOptions& options) {
     }
     for (const auto& [label, text] : texts) run.boards.emplace(label, read_report(text));
     if (run.bench_line.empty()) throw std::runtime_error("the bench left no report (exit " + std::to_string(run.exit_code) + ")\n" + run.text);
+    // A board that restarts on a bench is a fault of its image, as in a run of its own.
+    for (const auto& [label, board] : run.boards) check_restarts(board, 0);
     return run;
 }
 
