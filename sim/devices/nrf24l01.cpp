@@ -97,7 +97,10 @@ Nrf24l01::Nrf24l01(Board& board, std::string name, Pin csn, Pin ce, Pin irq)
     board.pins().on_change(ce, [this](bool level, Cycles) { ce_changed(level); });
     reset_ends_ = board.chip().now() + cycles_of(power_on_reset_seconds);
     update_irq();
-    clocked({SckEdge::rising, SckEdge::falling, MAX_SCK});
+    // MOSI is taken on rising edges and MISO changes on falling ones, SCK idling low. Whether
+    // MISO also moves on a falling edge before the first rising one (SCK idling high) the data
+    // sheet does not say; taken as yes, so that with SCK idling high the first bit is lost.
+    clocked({SckEdge::rising, SckEdge::falling, MAX_SCK, true});
 }
 
 const char* Nrf24l01::to_string(Mode mode) {
@@ -170,9 +173,7 @@ std::uint8_t Nrf24l01::read_byte(std::uint8_t address, std::size_t index) {
     return index == 0 ? reg(address) : 0x00;
 }
 
-std::uint8_t Nrf24l01::exchange(std::uint8_t mosi, const SpiClock& clock) {
-    // The chip takes SPI mode 0 only (data sampled on the rising edge of an idle-low clock).
-    if (clock.mode() != 0) board_.chip().fault(name() + ": SPI mode " + std::to_string(clock.mode()) + ", the chip needs mode 0");
+std::uint8_t Nrf24l01::exchange(std::uint8_t mosi, const SpiClock&) {
     // In its power-on reset the chip takes no command and leaves MISO undriven (read as 0).
     if (!deaf_ && in_reset()) deaf_ = true;
     if (deaf_) {

@@ -457,11 +457,17 @@ TEST_F(Nrf24l01Model, AnAcknowledgeIsTakenOnlyWithPipeZeroEnabled) {
     }
 }
 
-TEST_F(Nrf24l01Model, RejectsAnSpiModeOtherThanZero) {
+// In mode 1 the module changes MOSI on the rising edges the chip samples on: a register write
+// lands one bit late, and reading back in mode 0 shows the register unchanged.
+TEST_F(Nrf24l01Model, TakesNoCommandInAModeWhoseEdgesDoNotFit) {
     SPI1_close();
     SPI1_mode(1);
     SPI1_open(1);
-    EXPECT_THROW(cmd({0xFF}), sim::Stop);
+    write(0x05, 0x4C);
+    SPI1_close();
+    SPI1_mode(0);
+    SPI1_open(1);
+    EXPECT_EQ(read(0x05), 0x02) << "RF_CH keeps its reset value";
 }
 
 }  // namespace

@@ -211,7 +211,8 @@ bool spi_slave(Master& m, int mode) {
 // The MAX6675 has no input; its output changes on every falling edge from the first, so in
 // mode 3, whose first edge falls before the module samples, the master misses its first bit.
 // The AD9833 takes data on falling edges and needs SCLK high when FSYNC falls: mode 2 only.
-// The nRF24L01's data sheet gives SCK idle low only: its model stops a run in any mode but 0.
+// The nRF24L01 likewise, but its output moves on every falling edge from the first, as the
+// MAX6675's: in mode 3 its first bit is lost.
 // The module as a mode 1 slave samples on falling edges whatever the clock's idle level.
 const DeviceCase devices[] = {
     {"ST7565", {0, 3}, st7565},
