@@ -70,20 +70,6 @@ std::uint8_t I2cWordRegisterDevice::read() {
     return static_cast<std::uint8_t>(word_out_ >> 8);
 }
 
-void ConversionTimer::start(double seconds) {
-    cancel();
-    pending_ = chip_.clock().after(chip_.cycles(seconds), [this] {
-        pending_ = 0;
-        ++ended_count_;
-        ended_();
-    });
-}
-
-void ConversionTimer::cancel() {
-    if (pending_) chip_.clock().cancel(pending_);
-    pending_ = 0;
-}
-
 std::string hex16(std::uint16_t value) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%04X", value);

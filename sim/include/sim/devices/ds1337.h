@@ -56,7 +56,7 @@ private:
     bool matches(std::uint8_t alarm_register, std::uint8_t time_register) const;
     bool day_matches(std::uint8_t alarm_register) const;
 
-    SecondBeat beat_;
+    DeviceTimer beat_;  // the next second, while the clock counts
     CrystalOscillator oscillator_;
 };
 

@@ -72,7 +72,7 @@ private:
     void compare_alarms();
 
     Timebase timebase_;
-    SecondBeat beat_;
+    DeviceTimer beat_;  // the next second, while the clock counts
     CrystalOscillator oscillator_;
     bool matching_[2] = {false, false};  // each alarm's condition at the last second
 };

@@ -55,7 +55,7 @@ private:
     void second();
     bool alarm_matches() const;
 
-    SecondBeat beat_;
+    DeviceTimer beat_;  // the next second, while the clock counts
     CrystalOscillator oscillator_;
     bool matching_ = false;  // the alarm's condition at the last second
 };

@@ -13,7 +13,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,27 +44,6 @@ private:
     std::uint8_t high_byte_ = 0;
     bool low_byte_out_ = false;  // reading: the high byte has gone, the low byte comes next
     std::uint16_t word_out_ = 0;
-};
-
-// A sensor's conversions in virtual time, one at a time: each ends `seconds` after it started,
-// unless cancelled, and then calls the model back.
-class ConversionTimer {
-public:
-    ConversionTimer(Chip& chip, std::function<void()> ended) : chip_(chip), ended_(std::move(ended)) {}
-    ~ConversionTimer() { cancel(); }
-    ConversionTimer(const ConversionTimer&) = delete;
-    ConversionTimer& operator=(const ConversionTimer&) = delete;
-
-    void start(double seconds);
-    void cancel();
-    bool running() const { return pending_ != 0; }
-    std::uint64_t ended() const { return ended_count_; }  // conversions that have ended
-
-private:
-    Chip& chip_;
-    std::function<void()> ended_;
-    Scheduler::Id pending_ = 0;
-    std::uint64_t ended_count_ = 0;
 };
 
 // "0x1A2B", for report lines.
