@@ -69,7 +69,7 @@ std::uint32_t nearest_raw(const std::function<double(std::uint32_t)>& f, double 
 Bmp280::Bmp280(Board& board, std::string name, std::uint8_t address) : Bmp280(board, std::move(name), address, {}, 0x58) {}
 
 Bmp280::Bmp280(Board& board, std::string name, std::uint8_t address, std::vector<RegisterSpec> extra, std::uint8_t id)
-    : I2cMappedDevice(board, std::move(name), address, register_map(std::move(extra), id)) {
+    : I2cByteRegisterDevice(board, std::move(name), address, register_map(std::move(extra), id)) {
     set_max_scl_hz(400e3);  // fast mode: faster needs the high-speed master code, which no driver sends
     if (address != 0x76 && address != 0x77) throw std::invalid_argument("the BMP280 and BME280 answer at 0x76 or 0x77");
     start_nvm_copy();  // from power-on
@@ -110,7 +110,7 @@ bool Bmp280::starting_up() const { return board_.chip().now() < awake_at_; }
 
 bool Bmp280::addressed(std::uint8_t address, bool read) {
     if (starting_up() && !answers_in_start_up_) return false;
-    return I2cMappedDevice::addressed(address, read);
+    return I2cByteRegisterDevice::addressed(address, read);
 }
 
 void Bmp280::end_nvm_copy() {

@@ -70,7 +70,7 @@ std::uint16_t result(std::uint16_t raw, int bits, std::uint8_t offset, int step)
 }  // namespace
 
 Hdc2080::Hdc2080(Board& board, std::string name, std::uint8_t address)
-    : I2cMappedDevice(board, std::move(name), address, register_map) {
+    : I2cByteRegisterDevice(board, std::move(name), address, register_map) {
     set_max_scl_hz(400e3);  // fast mode
     if (address != 0x40 && address != 0x41) throw std::invalid_argument("the HDC2080 answers at 0x40 or 0x41");
     // SOFT_RES restores every register and clears itself; AMM restarts the automatic rhythm;

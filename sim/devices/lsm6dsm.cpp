@@ -87,7 +87,7 @@ std::int16_t saturate(double counts) {
 }  // namespace
 
 Lsm6dsm::Lsm6dsm(Board& board, std::string name, std::uint8_t address)
-    : I2cMappedDevice(board, std::move(name), address, register_map()) {
+    : I2cByteRegisterDevice(board, std::move(name), address, register_map()) {
     set_max_scl_hz(400e3);  // fast mode
     if (address != 0x6A && address != 0x6B) throw std::invalid_argument("the LSM6DSM answers at 0x6A or 0x6B");
     input_[accelerometer].value[2] = 1.0;  // flat on the table
@@ -131,7 +131,7 @@ Lsm6dsm::Lsm6dsm(Board& board, std::string name, std::uint8_t address)
     }
 }
 
-void Lsm6dsm::write_undeclared(std::uint8_t address, std::uint8_t value) {
+void Lsm6dsm::write_undeclared(std::uint8_t address, std::uint16_t value) {
     char text[96];
     std::snprintf(text, sizeof text, "%s: write of 0x%02X to the reserved register 0x%02X", name().c_str(), value, address);
     board_.chip().fault(text);

@@ -73,7 +73,7 @@ std::vector<RegisterSpec> register_map() {
 }  // namespace
 
 Mcp7940::Mcp7940(Board& board, std::string name, Timebase timebase)
-    : I2cMappedDevice(board, std::move(name), bus_address, register_map()),
+    : I2cByteRegisterDevice(board, std::move(name), bus_address, register_map()),
       timebase_(timebase),
       beat_(board.chip(), [this] {
           beat_.start(1.0);

@@ -52,7 +52,7 @@ const std::vector<RegisterSpec> register_map = {
 }  // namespace
 
 Pcf8563::Pcf8563(Board& board, std::string name)
-    : I2cMappedDevice(board, std::move(name), bus_address, register_map),
+    : I2cByteRegisterDevice(board, std::move(name), bus_address, register_map),
       beat_(board.chip(), [this] {
           beat_.start(1.0);
           second();

@@ -8,8 +8,8 @@
 #include "sim/board.h"
 #include "sim/devices/device_timer.h"
 #include "sim/devices/opt3001.h"
+#include "sim/devices/register_map.h"
 #include "sim/devices/tmp1075.h"
-#include "sim/devices/word_register_map.h"
 #include "sim/i2c_bus.h"
 
 namespace {

@@ -43,7 +43,7 @@
 
 namespace sim {
 
-class Bmp280 : public I2cMappedDevice {
+class Bmp280 : public I2cByteRegisterDevice {
 public:
     explicit Bmp280(Board& board, std::string name = "BMP280", std::uint8_t address = 0x76);
 

@@ -34,7 +34,7 @@
 
 namespace sim {
 
-class Ds1337 : public I2cMappedDevice {
+class Ds1337 : public I2cByteRegisterDevice {
 public:
     static constexpr std::uint8_t bus_address = 0x68;
     explicit Ds1337(Board& board, std::string name = "RTC");

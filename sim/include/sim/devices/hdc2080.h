@@ -36,7 +36,7 @@
 
 namespace sim {
 
-class Hdc2080 : public I2cMappedDevice {
+class Hdc2080 : public I2cByteRegisterDevice {
 public:
     explicit Hdc2080(Board& board, std::string name = "HDC2080", std::uint8_t address = 0x40);
 

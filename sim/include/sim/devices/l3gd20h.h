@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/devices/byte_register_map.h"
 #include "sim/devices/device_timer.h"
+#include "sim/devices/register_map.h"
 
 namespace sim {
 

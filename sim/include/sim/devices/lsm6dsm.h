@@ -32,7 +32,7 @@
 
 namespace sim {
 
-class Lsm6dsm : public I2cMappedDevice {
+class Lsm6dsm : public I2cByteRegisterDevice {
 public:
     explicit Lsm6dsm(Board& board, std::string name = "IMU", std::uint8_t address = 0x6A);
 
@@ -63,7 +63,7 @@ public:
     bool handle(const std::string& action, const std::vector<std::string>& args) override;
 
 protected:
-    void write_undeclared(std::uint8_t address, std::uint8_t value) override;
+    void write_undeclared(std::uint8_t address, std::uint16_t value) override;
 
 private:
     // One input: physical (encoded at each sample) or raw counts.

@@ -39,7 +39,7 @@
 
 namespace sim {
 
-class Mcp7940 : public I2cMappedDevice {
+class Mcp7940 : public I2cByteRegisterDevice {
 public:
     static constexpr std::uint8_t bus_address = 0x6F;
     enum class Timebase { crystal, external_clock };

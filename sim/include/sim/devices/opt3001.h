@@ -20,7 +20,7 @@
 #include <string>
 
 #include "sim/devices/device_timer.h"
-#include "sim/devices/word_register_map.h"
+#include "sim/devices/register_map.h"
 
 namespace sim {
 
