@@ -111,11 +111,10 @@ void Adxl345::rate_changed() {
     if (period > 0)
         next_sample_.start(period);
     else
-        next_sample_.stop();
+        next_sample_.cancel();
 }
 
 void Adxl345::sample() {
-    ++samples_;
     if (holding_)
         sample_waiting_ = true;
     else
@@ -162,7 +161,7 @@ void Adxl345::report(std::ostream& out) const {
                   "accel %s address %s g %g %g %g bw_rate %s power_ctl %s data_format %s rate %g samples %llu\n",
                   name().c_str(), hex8(address()).c_str(), g_[0], g_[1], g_[2], hex8(value(BW_RATE)).c_str(),
                   hex8(value(POWER_CTL)).c_str(), hex8(value(DATA_FORMAT)).c_str(), output_data_rate(),
-                  static_cast<unsigned long long>(samples_));
+                  static_cast<unsigned long long>(samples()));
     out << line;
 }
 

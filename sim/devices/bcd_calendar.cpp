@@ -63,20 +63,6 @@ std::string calendar_text(std::uint8_t years, std::uint8_t months, std::uint8_t 
 
 namespace sim {
 
-void SecondBeat::start() {
-    stop();
-    running_ = true;
-    pending_ = chip_.clock().after(chip_.cycles(1.0), [this] {
-        second_();
-        if (running_) start();
-    });
-}
-
-void SecondBeat::stop() {
-    chip_.clock().cancel(pending_);
-    running_ = false;
-}
-
 void CrystalOscillator::switch_on() {
     if (state_ != State::stopped) return;
     state_ = State::starting;
@@ -85,13 +71,13 @@ void CrystalOscillator::switch_on() {
 }
 
 void CrystalOscillator::run_now() {
-    chip_.clock().cancel(pending_);
+    start_up_.cancel();
     state_ = State::running;
     started_();
 }
 
 void CrystalOscillator::switch_off() {
-    chip_.clock().cancel(pending_);
+    start_up_.cancel();
     state_ = State::stopped;
 }
 
@@ -100,12 +86,7 @@ void CrystalOscillator::set_start_time(double seconds) {
     if (state_ == State::starting) schedule_start();
 }
 
-void CrystalOscillator::schedule_start() {
-    Scheduler& clock = chip_.clock();
-    clock.cancel(pending_);
-    const Cycles at = began_ + chip_.cycles(start_time_);
-    pending_ = clock.at(at > chip_.now() ? at : chip_.now(), [this] { run_now(); });
-}
+void CrystalOscillator::schedule_start() { start_up_.start_at(began_ + chip_.cycles(start_time_)); }
 
 const char* CrystalOscillator::state() const {
     static const char* const names[] = {"stopped", "starting", "running"};

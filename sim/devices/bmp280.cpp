@@ -69,7 +69,7 @@ std::uint32_t nearest_raw(const std::function<double(std::uint32_t)>& f, double 
 Bmp280::Bmp280(Board& board, std::string name, std::uint8_t address) : Bmp280(board, std::move(name), address, {}, 0x58) {}
 
 Bmp280::Bmp280(Board& board, std::string name, std::uint8_t address, std::vector<RegisterSpec> extra, std::uint8_t id)
-    : I2cMappedDevice(board, std::move(name), address, register_map(std::move(extra), id)) {
+    : I2cByteRegisterDevice(board, std::move(name), address, register_map(std::move(extra), id)) {
     set_max_scl_hz(400e3);  // fast mode: faster needs the high-speed master code, which no driver sends
     if (address != 0x76 && address != 0x77) throw std::invalid_argument("the BMP280 and BME280 answer at 0x76 or 0x77");
     start_nvm_copy();  // from power-on
@@ -82,23 +82,15 @@ Bmp280::Bmp280(Board& board, std::string name, std::uint8_t address, std::vector
     at(CTRL_MEAS).on_write = [this](std::uint32_t, std::uint32_t) {
         apply_ctrl_meas();
         const Mode m = mode();
-        Scheduler& clock = board_.chip().clock();
         if (m == Mode::sleep) {
-            clock.cancel(pending_start_);
-            clock.cancel(pending_end_);
-            pending_start_ = pending_end_ = 0;
+            standby_.cancel();
+            measurement_.cancel();
             at(STATUS).hw_clear(MEASURING);
-        } else if (!measuring() && !(m == Mode::normal && pending_start_)) {
-            clock.cancel(pending_start_);
-            pending_start_ = 0;
+        } else if (!measuring() && !(m == Mode::normal && standby_.running())) {
+            standby_.cancel();
             start_measurement();
         }
     };
-}
-
-Bmp280::~Bmp280() {
-    board_.chip().clock().cancel(pending_end_);
-    board_.chip().clock().cancel(pending_start_);
 }
 
 void Bmp280::set_trimming(const Trimming& trimming) {
@@ -118,7 +110,7 @@ bool Bmp280::starting_up() const { return board_.chip().now() < awake_at_; }
 
 bool Bmp280::addressed(std::uint8_t address, bool read) {
     if (starting_up() && !answers_in_start_up_) return false;
-    return I2cMappedDevice::addressed(address, read);
+    return I2cByteRegisterDevice::addressed(address, read);
 }
 
 void Bmp280::end_nvm_copy() {
@@ -219,10 +211,7 @@ int Bmp280::filter_coefficient() const {
 
 void Bmp280::start_measurement() {
     at(STATUS).hw_set(MEASURING);
-    pending_end_ = board_.chip().clock().after(board_.chip().cycles(measurement_seconds()), [this] {
-        pending_end_ = 0;
-        end_measurement();
-    });
+    measurement_.start(measurement_seconds());
 }
 
 // Without the filter a result has 15 + the oversampling code bits (16 at x1, 20 at x16), the
@@ -252,23 +241,17 @@ void Bmp280::end_measurement() {
         at(static_cast<std::uint8_t>(msb + 2)).hw_write((v & 0xF) << 4);
     }
     measure_extra(t_fine);
-    ++measurements_;
     at(STATUS).hw_clear(MEASURING);
     if (mode() == Mode::forced) {
         at(CTRL_MEAS).hw_clear(0x03);
     } else if (mode() == Mode::normal) {
-        pending_start_ = board_.chip().clock().after(board_.chip().cycles(standby_seconds()), [this] {
-            pending_start_ = 0;
-            start_measurement();
-        });
+        standby_.start(standby_seconds());
     }
 }
 
 void Bmp280::soft_reset() {
-    Scheduler& clock = board_.chip().clock();
-    clock.cancel(pending_end_);
-    clock.cancel(pending_start_);
-    pending_end_ = pending_start_ = 0;
+    measurement_.cancel();
+    standby_.cancel();
     reset_registers();
     start_nvm_copy();
     filter_t_.reset();
@@ -289,7 +272,7 @@ void Bmp280::report_fields(std::ostream& out, const char* kind) const {
 
 void Bmp280::report(std::ostream& out) const {
     report_fields(out, "pressure");
-    out << " measurements " << measurements_ << "\n";
+    out << " measurements " << measurements() << "\n";
 }
 
 bool Bmp280::handle(const std::string& action, const std::vector<std::string>& args) {

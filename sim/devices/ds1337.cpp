@@ -52,19 +52,22 @@ const std::vector<RegisterSpec> register_map = {
 }  // namespace
 
 Ds1337::Ds1337(Board& board, std::string name)
-    : I2cMappedDevice(board, std::move(name), bus_address, register_map),
-      beat_(board.chip(), [this] { second(); }),
-      oscillator_(board.chip(), 0.4, [this] { beat_.start(); }) {
+    : I2cByteRegisterDevice(board, std::move(name), bus_address, register_map),
+      beat_(board.chip(), [this] {
+          beat_.start(1.0);
+          second();
+      }),
+      oscillator_(board.chip(), 0.4, [this] { beat_.start(1.0); }) {
     set_max_scl_hz(400e3);  // fast mode
     // A seconds write resets the countdown chain: the next second comes 1 s later.
     at(SECONDS).on_write = [this](std::uint32_t, std::uint32_t) {
-        if (beat_.running()) beat_.start();
+        if (beat_.running()) beat_.start(1.0);
     };
     at(CONTROL).on_write = [this](std::uint32_t old_value, std::uint32_t value) {
         if (!((old_value ^ value) & EOSC)) return;
         if (value & EOSC) {
             oscillator_.switch_off();
-            beat_.stop();
+            beat_.cancel();
             at(STATUS).hw_set(OSF);
         } else {
             oscillator_.switch_on();

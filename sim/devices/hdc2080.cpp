@@ -70,26 +70,21 @@ std::uint16_t result(std::uint16_t raw, int bits, std::uint8_t offset, int step)
 }  // namespace
 
 Hdc2080::Hdc2080(Board& board, std::string name, std::uint8_t address)
-    : I2cMappedDevice(board, std::move(name), address, register_map) {
+    : I2cByteRegisterDevice(board, std::move(name), address, register_map) {
     set_max_scl_hz(400e3);  // fast mode
     if (address != 0x40 && address != 0x41) throw std::invalid_argument("the HDC2080 answers at 0x40 or 0x41");
     // SOFT_RES restores every register and clears itself; AMM restarts the automatic rhythm;
     // the heater's switching on is counted.
     at(DEVICE_CONFIG).on_write = [this](std::uint32_t old_value, std::uint32_t value) {
         if (value & SOFT_RES) {
-            Scheduler& clock = board_.chip().clock();
-            clock.cancel(pending_conversion_);
-            clock.cancel(pending_automatic_);
-            pending_conversion_ = pending_automatic_ = 0;
+            conversion_.cancel();
+            automatic_.cancel();
             reset_registers();
             update_pin();
             return;
         }
         if ((value & HEAT_EN) && !(old_value & HEAT_EN)) ++heater_pulses_;
-        if ((old_value ^ value) & AMM) {
-            board_.chip().clock().cancel(pending_automatic_);
-            pending_automatic_ = 0;
-        }
+        if ((old_value ^ value) & AMM) automatic_.cancel();
         update_pin();
     };
     at(MEASUREMENT_CONFIG).on_write = [this](std::uint32_t, std::uint32_t value) {
@@ -102,11 +97,6 @@ Hdc2080::Hdc2080(Board& board, std::string name, std::uint8_t address)
         update_pin();
         return value;
     };
-}
-
-Hdc2080::~Hdc2080() {
-    board_.chip().clock().cancel(pending_conversion_);
-    board_.chip().clock().cancel(pending_automatic_);
 }
 
 std::uint16_t Hdc2080::raw_temperature(double celsius) { return counts((celsius + 40.0) / 165.0); }
@@ -125,10 +115,7 @@ double Hdc2080::automatic_period() const {
 }
 
 void Hdc2080::start_conversion() {
-    pending_conversion_ = board_.chip().clock().after(board_.chip().cycles(conversion_seconds()), [this] {
-        pending_conversion_ = 0;
-        end_conversion();
-    });
+    conversion_.start(conversion_seconds());
 }
 
 void Hdc2080::end_conversion() {
@@ -152,7 +139,6 @@ void Hdc2080::end_conversion() {
     if (at(DEVICE_CONFIG).test(INT_MODE)) status.hw_clear(THRESHOLDS);
     status.hw_set(flags);
     at(MEASUREMENT_CONFIG).hw_clear(MEAS_TRIG);
-    ++measurements_;
     update_pin();
     schedule_automatic();
 }
@@ -160,11 +146,8 @@ void Hdc2080::end_conversion() {
 // Once triggered, automatic mode measures at its rate until AMM changes or the chip is reset.
 void Hdc2080::schedule_automatic() {
     const double period = automatic_period();
-    if (period == 0 || pending_automatic_) return;
-    pending_automatic_ = board_.chip().clock().after(board_.chip().cycles(period - conversion_seconds()), [this] {
-        pending_automatic_ = 0;
-        if (!converting() && automatic_period() > 0) start_conversion();
-    });
+    if (period == 0 || automatic_.running()) return;
+    automatic_.start(period - conversion_seconds());
 }
 
 bool Hdc2080::interrupt_asserted() const { return (value(INTERRUPT_DRDY) & value(INTERRUPT_ENABLE) & 0xF8) != 0; }
@@ -190,7 +173,7 @@ void Hdc2080::report(std::ostream& out) const {
                   "thresholds 0x%02X 0x%02X 0x%02X 0x%02X offsets 0x%02X 0x%02X int %s heater_pulses %zu measurements %zu\n",
                   name().c_str(), address(), celsius_, percent_, value(DEVICE_CONFIG), value(MEASUREMENT_CONFIG),
                   value(INTERRUPT_ENABLE), value(INTERRUPT_DRDY), value(TEMP_THR_L), value(TEMP_THR_H), value(RH_THR_L),
-                  value(RH_THR_H), value(TEMP_OFFSET_ADJUST), value(HUM_OFFSET_ADJUST), pin, heater_pulses_, measurements_);
+                  value(RH_THR_H), value(TEMP_OFFSET_ADJUST), value(HUM_OFFSET_ADJUST), pin, heater_pulses_, measurements());
     out << text;
 }
 

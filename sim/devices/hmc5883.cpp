@@ -100,12 +100,11 @@ void Hmc5883::restart(double first_after_seconds) {
     if (mode == CONTINUOUS || mode == SINGLE)
         next_measurement_.start(first_after_seconds);
     else
-        next_measurement_.stop();
+        next_measurement_.cancel();
 }
 
 // A gain written to CRB applies from the second measurement after the write.
 void Hmc5883::measure() {
-    ++samples_;
     std::int16_t raw[3];
     // Register order X, Z, Y.
     const double fields[3] = {gauss_[0], gauss_[2], gauss_[1]};
@@ -155,7 +154,7 @@ void Hmc5883::report(std::ostream& out) const {
     char line[200];
     std::snprintf(line, sizeof line, "magnetometer %s gauss %g %g %g cra %s crb %s mode %s rate %g samples %llu\n",
                   name().c_str(), gauss_[0], gauss_[1], gauss_[2], hex8(value(CRA)).c_str(), hex8(value(CRB)).c_str(),
-                  hex8(value(MODE)).c_str(), output_data_rate(), static_cast<unsigned long long>(samples_));
+                  hex8(value(MODE)).c_str(), output_data_rate(), static_cast<unsigned long long>(samples()));
     out << line;
 }
 

@@ -138,7 +138,7 @@ void L3gd20h::restart_sampling() {
     if (hz > 0)
         next_sample_.start(1.0 / hz);
     else
-        next_sample_.stop();
+        next_sample_.cancel();
 }
 
 // The output of an axis as its two registers hold it, low byte first unless BLE is set.
@@ -150,7 +150,6 @@ std::int16_t L3gd20h::output(unsigned axis) const {
 }
 
 void L3gd20h::sample() {
-    ++samples_;
     const bool big_endian = value(CTRL4) & BLE;
     Register& status = at(STATUS);
     for (unsigned axis = 0; axis < 3; ++axis) {
@@ -244,7 +243,7 @@ void L3gd20h::report(std::ostream& out) const {
     std::snprintf(line, sizeof line, "gyro %s address %s dps %g %g %g celsius %g zero %g ctrl1 %s ctrl4 %s rate %g samples %llu\n",
                   name().c_str(), hex8(address()).c_str(), rates_[0], rates_[1], rates_[2], celsius_, temperature_zero_,
                   hex8(value(CTRL1)).c_str(), hex8(value(CTRL4)).c_str(), output_data_rate(),
-                  static_cast<unsigned long long>(samples_));
+                  static_cast<unsigned long long>(samples()));
     out << line;
     const Chip& chip = board_.chip();
     for (const Int1Change& c : int1_trace_) {

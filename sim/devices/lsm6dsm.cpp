@@ -87,7 +87,7 @@ std::int16_t saturate(double counts) {
 }  // namespace
 
 Lsm6dsm::Lsm6dsm(Board& board, std::string name, std::uint8_t address)
-    : I2cMappedDevice(board, std::move(name), address, register_map()) {
+    : I2cByteRegisterDevice(board, std::move(name), address, register_map()) {
     set_max_scl_hz(400e3);  // fast mode
     if (address != 0x6A && address != 0x6B) throw std::invalid_argument("the LSM6DSM answers at 0x6A or 0x6B");
     input_[accelerometer].value[2] = 1.0;  // flat on the table
@@ -131,11 +131,7 @@ Lsm6dsm::Lsm6dsm(Board& board, std::string name, std::uint8_t address)
     }
 }
 
-Lsm6dsm::~Lsm6dsm() {
-    for (Scheduler::Id id : pending_) board_.chip().clock().cancel(id);
-}
-
-void Lsm6dsm::write_undeclared(std::uint8_t address, std::uint8_t value) {
+void Lsm6dsm::write_undeclared(std::uint8_t address, std::uint16_t value) {
     char text[96];
     std::snprintf(text, sizeof text, "%s: write of 0x%02X to the reserved register 0x%02X", name().c_str(), value, address);
     board_.chip().fault(text);
@@ -170,21 +166,15 @@ double Lsm6dsm::sensitivity(Sensor sensor) const {
 }
 
 void Lsm6dsm::reschedule(Sensor sensor) {
-    Scheduler& clock = board_.chip().clock();
+    DeviceTimer& timer = next_sample_[sensor];
     const double rate = output_data_rate(sensor);
     if (rate == 0) {
-        clock.cancel(pending_[sensor]);
-        pending_[sensor] = 0;
+        timer.cancel();
         return;
     }
     // The thermometer keeps its pace while a sub-system stays on.
-    if (sensor == thermometer && clock.pending(pending_[sensor])) return;
-    clock.cancel(pending_[sensor]);
-    pending_[sensor] = clock.after(board_.chip().cycles(1.0 / rate), [this, sensor] {
-        pending_[sensor] = 0;
-        sample(sensor);
-        reschedule(sensor);
-    });
+    if (sensor == thermometer && timer.running()) return;
+    timer.start(1.0 / rate);
 }
 
 void Lsm6dsm::sample(Sensor sensor) {
@@ -199,8 +189,8 @@ void Lsm6dsm::sample(Sensor sensor) {
         at(static_cast<std::uint8_t>(low + 1)).hw_write(bits >> 8);
     }
     at(STATUS_REG).hw_set(DATA_READY[sensor]);
-    ++samples_[sensor];
     update_interrupts();
+    reschedule(sensor);
 }
 
 bool Lsm6dsm::interrupt_asserted(int pad) const {
@@ -241,7 +231,7 @@ void Lsm6dsm::report(std::ostream& out) const {
     };
     std::snprintf(text, sizeof text, "imu %s address 0x%02X accelerometer %s %gg gyroscope %s %gdps samples %zu %zu %zu\n",
                   name().c_str(), address(), rate(accelerometer).c_str(), full_scale(accelerometer),
-                  rate(gyroscope).c_str(), full_scale(gyroscope), samples_[0], samples_[1], samples_[2]);
+                  rate(gyroscope).c_str(), full_scale(gyroscope), samples(accelerometer), samples(gyroscope), samples(thermometer));
     out << text;
 }
 

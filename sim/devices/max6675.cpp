@@ -37,13 +37,12 @@ unsigned Max6675::output_bit(unsigned bit) const { return bit < WORD_BITS ? (shi
 bool Max6675::next_output_bit() const { return fitted_ ? output_bit(bits_out_) != 0 : board_.pins().level(data_out_); }
 
 void Max6675::end_conversion() {
-    ++conversions_;
     result_ = word(celsius_, probe_open_);
     conversion_.start(conversion_seconds_);  // converting on while chip select stays high
 }
 
 void Max6675::select() {
-    conversion_.stop();  // a conversion cut short leaves the last result
+    conversion_.cancel();  // a conversion cut short leaves the last result
     shifting_ = result_;
     bits_out_ = 0;
 }
@@ -79,7 +78,7 @@ void Max6675::report(std::ostream& out) const {
     char line[200];
     std::snprintf(line, sizeof line, "thermocouple %s celsius %g probe %s converter %s conversions %llu reads %llu mode %d\n",
                   name().c_str(), celsius_, probe_open_ ? "open" : "attached", fitted_ ? "fitted" : "unplugged",
-                  static_cast<unsigned long long>(conversions_), static_cast<unsigned long long>(reads_), mode_);
+                  static_cast<unsigned long long>(conversions()), static_cast<unsigned long long>(reads_), mode_);
     out << line;
 }
 

@@ -73,12 +73,15 @@ std::vector<RegisterSpec> register_map() {
 }  // namespace
 
 Mcp7940::Mcp7940(Board& board, std::string name, Timebase timebase)
-    : I2cMappedDevice(board, std::move(name), bus_address, register_map()),
+    : I2cByteRegisterDevice(board, std::move(name), bus_address, register_map()),
       timebase_(timebase),
-      beat_(board.chip(), [this] { second(); }),
+      beat_(board.chip(), [this] {
+          beat_.start(1.0);
+          second();
+      }),
       oscillator_(board.chip(), 0.3, [this] {
           at(RTCWKDAY).hw_set(OSCRUN);
-          beat_.start();
+          beat_.start(1.0);
       }) {
     set_max_scl_hz(400e3);  // fast mode at 2.5 V and more
     at(RTCSEC).on_write = [this](std::uint32_t old_value, std::uint32_t value) {
@@ -114,7 +117,7 @@ void Mcp7940::follow_st_and_extosc(bool kept_running) {
 // The oscillator stops at once, and with it the count and OSCRUN.
 void Mcp7940::stop_oscillator() {
     oscillator_.switch_off();
-    beat_.stop();
+    beat_.cancel();
     at(RTCWKDAY).hw_clear(OSCRUN);
 }
 

@@ -52,8 +52,11 @@ const std::vector<RegisterSpec> register_map = {
 }  // namespace
 
 Pcf8563::Pcf8563(Board& board, std::string name)
-    : I2cMappedDevice(board, std::move(name), bus_address, register_map),
-      beat_(board.chip(), [this] { second(); }),
+    : I2cByteRegisterDevice(board, std::move(name), bus_address, register_map),
+      beat_(board.chip(), [this] {
+          beat_.start(1.0);
+          second();
+      }),
       oscillator_(board.chip(), 0.4, [this] { follow_oscillator_and_stop(); }) {
     set_max_scl_hz(400e3);  // fast mode
     // The unused bits of the time and alarm registers read as 1.
@@ -74,9 +77,9 @@ bool Pcf8563::running() const { return beat_.running(); }
 void Pcf8563::follow_oscillator_and_stop() {
     const bool counts = oscillator_.running() && !(value(CONTROL_STATUS_1) & STOP);
     if (!counts)
-        beat_.stop();
+        beat_.cancel();
     else if (!beat_.running())
-        beat_.start();
+        beat_.start(1.0);
 }
 
 // One second: the counters carry from the seconds up to the year (VL, C and the unused bits
@@ -117,7 +120,7 @@ void Pcf8563::set_clock(int year, int month, int day, int hours, int minutes, in
     at(VL_SECONDS).hw_write(to_bcd(seconds));
     at(CONTROL_STATUS_1).hw_clear(STOP);
     oscillator_.run_now();
-    beat_.start();
+    beat_.start(1.0);
 }
 
 bool Pcf8563::handle(const std::string& action, const std::vector<std::string>& args) {

@@ -228,7 +228,7 @@ void SdCard::commit(std::uint32_t block, const std::vector<std::uint8_t>& data) 
 
 void SdCard::settle() {
     if (!programming_) return;
-    board_.chip().clock().cancel(programming_->event);
+    programmed_.cancel();
     commit(programming_->block, programming_->data);
     programming_.reset();
 }
@@ -253,7 +253,7 @@ void SdCard::pull() {
     inserted_ = false;
     state_ = State::unpowered;
     if (programming_) {  // power lost before the block was programmed
-        board_.chip().clock().cancel(programming_->event);
+        programmed_.cancel();
         programming_.reset();
     }
     reset_transfer();
@@ -419,8 +419,8 @@ void SdCard::end_block(const SpiClock& clock) {
         if (timing_.commit_at_busy_start || busy_until_ <= now + clock.cycles_per_byte) {
             commit(block, data);
         } else {
-            const Scheduler::Id event = board_.chip().clock().at(busy_until_, [this] { settle(); });
-            programming_ = PendingCommit{block, std::move(data), event};
+            programming_ = PendingCommit{block, std::move(data)};
+            programmed_.start_at(busy_until_);
         }
     }
     ++write_block_;

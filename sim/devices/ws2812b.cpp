@@ -40,7 +40,7 @@ Ws2812bString::Ws2812bString(Board& board, std::string name, Pin pin, int length
 double Ws2812bString::microseconds(Cycles cycles) const { return board_.chip().seconds(cycles) * 1e6; }
 
 void Ws2812bString::rose(Cycles at) {
-    board_.chip().clock().cancel(latch_event_);
+    latch_.cancel();
     if (fall_ && at - *fall_ < latch_cycles_) {
         const Cycles low = at - *fall_;
         data_low_.add(low);
@@ -72,11 +72,10 @@ void Ws2812bString::fell(Cycles at) {
     ++total_bits_;
     rise_.reset();
     fall_ = at;
-    latch_event_ = board_.chip().clock().at(at + latch_cycles_, [this] { latch(); });
+    latch_.start_at(at + latch_cycles_);
 }
 
 void Ws2812bString::latch() {
-    ++latches_;
     const std::size_t complete = bits_.size() / bits_per_led;
     const std::size_t written = std::min(complete, shown_.size());
     for (std::size_t led = 0; led < written; ++led) {
@@ -98,7 +97,7 @@ void Ws2812bString::latch() {
 void Ws2812bString::report(std::ostream& out) const {
     char line[256];
     std::snprintf(line, sizeof line, "leds %s chip WS2812B pin %s length %zu latches %zu bits %zu faults %zu\n",
-                  name().c_str(), name_of(pin_).c_str(), shown_.size(), latches_, total_bits_, faults_.count());
+                  name().c_str(), name_of(pin_).c_str(), shown_.size(), latches(), total_bits_, faults_.count());
     out << line;
     std::snprintf(line, sizeof line, "leds %s timing zero_high_us %.3f %.3f one_high_us %.3f %.3f data_low_us %.3f %.3f\n",
                   name().c_str(), microseconds(zero_high_.min), microseconds(zero_high_.max), microseconds(one_high_.min),

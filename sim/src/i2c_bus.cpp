@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
-#include <stdexcept>
 
 #include "sim/i2c.h"
 
@@ -43,35 +42,6 @@ std::string to_string(const I2cLog& log) {
     std::ostringstream out;
     for (std::size_t i = 0; i < log.size(); ++i) out << (i ? ", " : "") << log[i];
     return out.str();
-}
-
-// ---- Register-pointer devices ----------------------------------------------------------------
-
-I2cRegisterDevice::I2cRegisterDevice(Board& board, std::string name, std::uint8_t address, std::size_t registers)
-    : I2cDevice(board, std::move(name), address), registers_(registers, 0) {
-    if (registers == 0 || registers > 256) throw std::invalid_argument("an 8-bit pointer reaches 1 to 256 registers");
-}
-
-bool I2cRegisterDevice::addressed(std::uint8_t, bool read) {
-    reading_ = read;
-    return true;
-}
-
-bool I2cRegisterDevice::write(std::uint8_t byte) {
-    if (!pointer_set_) {
-        pointer_ = static_cast<std::uint8_t>(byte % registers_.size());
-        pointer_set_ = true;
-        return true;
-    }
-    write_register(pointer_, byte);
-    advance();
-    return true;
-}
-
-std::uint8_t I2cRegisterDevice::read() {
-    const std::uint8_t value = read_register(pointer_);
-    advance();
-    return value;
 }
 
 // ---- The bus -----------------------------------------------------------------------------------

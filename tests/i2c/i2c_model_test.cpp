@@ -10,6 +10,7 @@
 #include "sim/devices/bus_peers.h"
 #include "sim/devices/mcp7940.h"
 #include "sim/devices/pcf8574.h"
+#include "sim/devices/register_map.h"
 #include "sim/i2c_bus.h"
 
 namespace {

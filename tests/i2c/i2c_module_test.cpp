@@ -10,6 +10,7 @@
 #include "pic_32_bits_module_i2c.h"
 #include "sim/board.h"
 #include "sim/devices/bus_peers.h"
+#include "sim/devices/register_map.h"
 #include "sim/i2c.h"
 #include "sim/i2c_bus.h"
 

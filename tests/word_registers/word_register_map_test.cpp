@@ -1,14 +1,15 @@
 // The register-pointer protocol of 16-bit register chips as a master on the bus sees it, on a
-// small declared map, and the conversion timer their models share.
+// small declared map, and the timer of the models' timed events.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <vector>
 
 #include "sim/board.h"
+#include "sim/devices/device_timer.h"
 #include "sim/devices/opt3001.h"
+#include "sim/devices/register_map.h"
 #include "sim/devices/tmp1075.h"
-#include "sim/devices/word_register_map.h"
 #include "sim/i2c_bus.h"
 
 namespace {
@@ -113,11 +114,11 @@ TEST(SensorModels, AnswerOnlyAtTheAddressesTheirPinsCanChoose) {
     expect_addresses<sim::Tmp1075>(0x48, 0x4F);
 }
 
-TEST(ConversionTimer, EndsEachConversionOnceAtItsTimeUnlessCancelled) {
+TEST(DeviceTimer, EndsEachConversionOnceAtItsTimeUnlessCancelled) {
     sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
     sim::Chip& chip = board.chip();
     std::vector<double> ended;
-    sim::ConversionTimer timer(chip, [&] { ended.push_back(chip.seconds(chip.now())); });
+    sim::DeviceTimer timer(chip, [&] { ended.push_back(chip.seconds(chip.now())); });
     timer.start(0.1);
     EXPECT_TRUE(timer.running());
     chip.clock().advance_to(chip.cycles(0.5));

@@ -86,33 +86,6 @@ private:
     double max_scl_hz_ = 100e3;
 };
 
-// The common register-pointer protocol: the first byte written after the address sets the
-// pointer, further bytes write registers from there, reads return registers from there; the
-// pointer moves on after each byte, wrapping at the end of the map. Models override the
-// register accessors for side effects (read-only bits, clear on read, conversions).
-class I2cRegisterDevice : public I2cDevice {
-public:
-    I2cRegisterDevice(Board& board, std::string name, std::uint8_t address, std::size_t registers = 256);
-    std::uint8_t& reg(std::uint8_t index) { return registers_.at(index); }
-    std::uint8_t pointer() const { return pointer_; }
-
-    void start() override { pointer_set_ = false; }
-    bool addressed(std::uint8_t address, bool read) override;
-    bool write(std::uint8_t byte) override;
-    std::uint8_t read() override;
-
-protected:
-    virtual std::uint8_t read_register(std::uint8_t index) { return registers_.at(index); }
-    virtual void write_register(std::uint8_t index, std::uint8_t value) { registers_.at(index) = value; }
-
-private:
-    void advance() { pointer_ = static_cast<std::uint8_t>((pointer_ + 1u) % registers_.size()); }
-    std::vector<std::uint8_t> registers_;
-    std::uint8_t pointer_ = 0;
-    bool pointer_set_ = false;
-    bool reading_ = false;
-};
-
 class I2cModel;
 
 class I2cBus : public BoardPart {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/devices/byte_register_map.h"
 #include "sim/devices/device_timer.h"
+#include "sim/devices/register_map.h"
 
 namespace sim {
 
@@ -23,7 +23,7 @@ public:
     void set_acceleration(double x_g, double y_g, double z_g);
     // Samples a second: 0 in standby, the wake-up rate while asleep.
     double output_data_rate() const;
-    std::uint64_t samples() const { return samples_; }
+    std::uint64_t samples() const { return next_sample_.ended(); }
 
     // An acceleration in counts for a DATA_FORMAT value.
     static std::int16_t counts(double g, std::uint8_t data_format);
@@ -44,7 +44,6 @@ private:
     double period_seconds_ = 0;   // of the running sample clock, 0 when stopped
     bool holding_ = false;        // a read transaction is under way
     bool sample_waiting_ = false;  // taken while holding, placed at its end
-    std::uint64_t samples_ = 0;
 };
 
 }  // namespace sim

@@ -1,7 +1,7 @@
 // What the real-time clock models share: BCD digits, the calendar of 2000-2099 (real month
 // lengths, every fourth year a leap year, 2000 included), one step of a BCD counter held in
-// some bits of a register, the one-second beat of a clock chip in virtual time, its crystal
-// oscillator's start-up, and the script actions that give a clock's state at power-up.
+// some bits of a register, a clock chip's crystal oscillator and its start-up, and the script
+// actions that give a clock's state at power-up.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/chip.h"
+#include "sim/devices/device_timer.h"
 #include "sim/registers.h"
 
 namespace sim::bcd {
@@ -45,35 +46,12 @@ inline std::uint8_t last_day(std::uint8_t month_bcd, std::uint8_t year_bcd) {
 
 namespace sim {
 
-// A clock chip's seconds in virtual time: while it runs, `second` is called every 1 s of it.
-class SecondBeat {
-public:
-    SecondBeat(Chip& chip, std::function<void()> second) : chip_(chip), second_(std::move(second)) {}
-    ~SecondBeat() { stop(); }
-    SecondBeat(const SecondBeat&) = delete;
-    SecondBeat& operator=(const SecondBeat&) = delete;
-
-    // (Re)starts the divider: the next second comes 1 s from now.
-    void start();
-    void stop();
-    bool running() const { return running_; }
-
-private:
-    Chip& chip_;
-    std::function<void()> second_;
-    Scheduler::Id pending_ = 0;
-    bool running_ = false;
-};
-
 // A clock chip's crystal oscillator: switched on, it runs once its start-up time has passed, and
 // `started` is called then. Nothing counts while it starts.
 class CrystalOscillator {
 public:
     CrystalOscillator(Chip& chip, double start_time, std::function<void()> started)
         : chip_(chip), start_time_(start_time), started_(std::move(started)) {}
-    ~CrystalOscillator() { chip_.clock().cancel(pending_); }
-    CrystalOscillator(const CrystalOscillator&) = delete;
-    CrystalOscillator& operator=(const CrystalOscillator&) = delete;
 
     // Starting from now; nothing changes if it is starting or running already.
     void switch_on();
@@ -96,7 +74,7 @@ private:
     std::function<void()> started_;
     State state_ = State::stopped;
     Cycles began_ = 0;
-    Scheduler::Id pending_ = 0;
+    DeviceTimer start_up_{chip_, [this] { run_now(); }};
 };
 
 // The script actions that set a clock's state at power-up, both at 0 s only:

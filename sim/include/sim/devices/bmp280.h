@@ -43,10 +43,9 @@
 
 namespace sim {
 
-class Bmp280 : public I2cMappedDevice {
+class Bmp280 : public I2cByteRegisterDevice {
 public:
     explicit Bmp280(Board& board, std::string name = "BMP280", std::uint8_t address = 0x76);
-    ~Bmp280() override;
 
     // The factory trimming words; by default those of the data sheet's worked example.
     struct Trimming {
@@ -59,7 +58,7 @@ public:
     const Trimming& trimming() const { return trimming_; }
     // The NVM copy after power-on and reset: 2 ms, the data sheet's start-up time, unless a test
     // makes it longer (it takes effect from the next reset).
-    bool copying_nvm() const { return nvm_copy_.pending(); }
+    bool copying_nvm() const { return nvm_copy_.running(); }
     void set_start_up_seconds(double seconds) { start_up_seconds_ = seconds; }
     // The 2 ms after power-on or the reset in which the chip need not answer, and whether it does.
     bool starting_up() const;
@@ -79,8 +78,8 @@ public:
 
     enum class Mode { sleep, forced, normal };
     Mode mode() const;
-    bool measuring() const { return pending_end_ != 0; }
-    std::size_t measurements() const { return measurements_; }
+    bool measuring() const { return measurement_.running(); }
+    std::size_t measurements() const { return static_cast<std::size_t>(measurement_.ended()); }
     double measurement_seconds() const;  // typical, for the oversampling in force
     double standby_seconds() const;
     int filter_coefficient() const;       // 0: off
@@ -113,12 +112,12 @@ private:
     double celsius_ = 25.0, pascal_ = 101325.0;
     std::optional<std::uint32_t> raw_t_, raw_p_;
     std::optional<double> filter_t_, filter_p_;
-    Scheduler::Id pending_end_ = 0, pending_start_ = 0;
-    std::size_t measurements_ = 0;
     double start_up_seconds_ = 0.002;
     Cycles awake_at_ = 0;  // the end of the start-up time
     bool answers_in_start_up_ = false;
     DeviceTimer nvm_copy_{board_.chip(), [this] { end_nvm_copy(); }};
+    DeviceTimer measurement_{board_.chip(), [this] { end_measurement(); }};
+    DeviceTimer standby_{board_.chip(), [this] { start_measurement(); }};  // normal mode's pause
 };
 
 }  // namespace sim

@@ -34,7 +34,7 @@
 
 namespace sim {
 
-class Ds1337 : public I2cMappedDevice {
+class Ds1337 : public I2cByteRegisterDevice {
 public:
     static constexpr std::uint8_t bus_address = 0x68;
     explicit Ds1337(Board& board, std::string name = "RTC");
@@ -56,7 +56,7 @@ private:
     bool matches(std::uint8_t alarm_register, std::uint8_t time_register) const;
     bool day_matches(std::uint8_t alarm_register) const;
 
-    SecondBeat beat_;
+    DeviceTimer beat_;  // the next second, while the clock counts
     CrystalOscillator oscillator_;
 };
 

@@ -31,14 +31,14 @@
 #include <string>
 #include <vector>
 
+#include "sim/devices/device_timer.h"
 #include "sim/devices/register_map.h"
 
 namespace sim {
 
-class Hdc2080 : public I2cMappedDevice {
+class Hdc2080 : public I2cByteRegisterDevice {
 public:
     explicit Hdc2080(Board& board, std::string name = "HDC2080", std::uint8_t address = 0x40);
-    ~Hdc2080() override;
 
     void set_temperature(double celsius) { celsius_ = celsius; }
     void set_humidity(double percent) { percent_ = percent; }
@@ -46,10 +46,10 @@ public:
     static std::uint16_t raw_temperature(double celsius);  // before resolution and offset
     static std::uint16_t raw_humidity(double percent);
 
-    bool converting() const { return pending_conversion_ != 0; }
+    bool converting() const { return conversion_.running(); }
     double conversion_seconds() const;  // for the resolutions and measurement in force
     double automatic_period() const;    // 0: automatic measurement off
-    std::size_t measurements() const { return measurements_; }
+    std::size_t measurements() const { return static_cast<std::size_t>(conversion_.ended()); }
     std::size_t heater_pulses() const { return heater_pulses_; }
     bool interrupt_asserted() const;
 
@@ -66,9 +66,13 @@ private:
     void update_pin();
 
     double celsius_ = 25.0, percent_ = 40.0;
-    Scheduler::Id pending_conversion_ = 0, pending_automatic_ = 0;
-    std::size_t measurements_ = 0, heater_pulses_ = 0;
+    std::size_t heater_pulses_ = 0;
     std::optional<Pin> pad_;
+    DeviceTimer conversion_{board_.chip(), [this] { end_conversion(); }};
+    // Automatic mode's next measurement, started by the end of the last.
+    DeviceTimer automatic_{board_.chip(), [this] {
+        if (!converting() && automatic_period() > 0) start_conversion();
+    }};
 };
 
 }  // namespace sim

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/devices/byte_register_map.h"
 #include "sim/devices/device_timer.h"
+#include "sim/devices/register_map.h"
 
 namespace sim {
 
@@ -27,7 +27,7 @@ public:
     void set_field(double x_gauss, double y_gauss, double z_gauss);
     double output_data_rate() const;  // of continuous mode, from configuration register A
     bool measuring_continuously() const;
-    std::uint64_t samples() const { return samples_; }
+    std::uint64_t samples() const { return next_measurement_.ended(); }
     bool locked() const;
 
     // A field in counts at a gain code (0 to 7), -4096 when out of range.
@@ -49,7 +49,6 @@ private:
     std::uint8_t read_since_update_ = 0;  // data registers read since new data was placed
     bool waiting_ = false;            // a measurement held back by the lock
     std::int16_t waiting_raw_[3] = {0, 0, 0};
-    std::uint64_t samples_ = 0;
 };
 
 }  // namespace sim

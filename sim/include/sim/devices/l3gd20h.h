@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/devices/byte_register_map.h"
 #include "sim/devices/device_timer.h"
+#include "sim/devices/register_map.h"
 
 namespace sim {
 
@@ -32,7 +32,7 @@ public:
     // Samples a second, 0 while powered down or asleep (no axis on).
     double output_data_rate() const;
     double sensitivity_mdps() const;  // of the full scale in CTRL4
-    std::uint64_t samples() const { return samples_; }
+    std::uint64_t samples() const { return next_sample_.ended(); }
 
     // The INT1 output: its level now, and every change since power-on.
     struct Int1Change {
@@ -60,7 +60,6 @@ private:
     double celsius_ = 25.0;
     double temperature_zero_ = 40.0;
     DeviceTimer next_sample_{board_.chip(), [this] { sample(); }};
-    std::uint64_t samples_ = 0;
     // Interrupt generator 1.
     bool active_ = false;        // the combined event, after the duration
     bool latched_ = false;       // IA held by LIR until IG_SRC is read

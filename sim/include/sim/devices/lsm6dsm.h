@@ -27,14 +27,14 @@
 #include <string>
 #include <vector>
 
+#include "sim/devices/device_timer.h"
 #include "sim/devices/register_map.h"
 
 namespace sim {
 
-class Lsm6dsm : public I2cMappedDevice {
+class Lsm6dsm : public I2cByteRegisterDevice {
 public:
     explicit Lsm6dsm(Board& board, std::string name = "IMU", std::uint8_t address = 0x6A);
-    ~Lsm6dsm() override;
 
     struct Axes {
         double x, y, z;
@@ -53,7 +53,7 @@ public:
     enum Sensor { accelerometer, gyroscope, thermometer };
     double output_data_rate(Sensor sensor) const;  // Hz; 0 in power-down
     double full_scale(Sensor sensor) const;        // g or dps (the thermometer has none: 0)
-    std::size_t samples(Sensor sensor) const { return samples_[sensor]; }
+    std::size_t samples(Sensor sensor) const { return static_cast<std::size_t>(next_sample_[sensor].ended()); }
 
     // The INT1 or INT2 pad drives a pin of the board (push-pull, or open-drain when PP_OD is set).
     void wire_interrupt(int pad, Pin pin);
@@ -63,7 +63,7 @@ public:
     bool handle(const std::string& action, const std::vector<std::string>& args) override;
 
 protected:
-    void write_undeclared(std::uint8_t address, std::uint8_t value) override;
+    void write_undeclared(std::uint8_t address, std::uint16_t value) override;
 
 private:
     // One input: physical (encoded at each sample) or raw counts.
@@ -78,9 +78,10 @@ private:
     void update_interrupts();
 
     Input input_[3];
-    Scheduler::Id pending_[3] = {0, 0, 0};
-    std::size_t samples_[3] = {0, 0, 0};
     std::optional<Pin> pads_[2];
+    DeviceTimer next_sample_[3] = {{board_.chip(), [this] { sample(accelerometer); }},
+                                   {board_.chip(), [this] { sample(gyroscope); }},
+                                   {board_.chip(), [this] { sample(thermometer); }}};
 };
 
 }  // namespace sim

@@ -36,7 +36,7 @@ public:
     void set_fitted(bool fitted) { fitted_ = fitted; }
     static constexpr double longest_conversion_seconds = 0.22, typical_conversion_seconds = 0.17;
     void set_conversion_seconds(double seconds) { conversion_seconds_ = seconds; }
-    std::uint64_t conversions() const { return conversions_; }
+    std::uint64_t conversions() const { return conversion_.ended(); }
     std::uint64_t reads() const { return reads_; }
 
     // The output word of a finished conversion.
@@ -62,7 +62,7 @@ private:
     std::uint16_t shifting_ = 0;  // the word going out in this frame
     unsigned bits_out_ = 0;
     int mode_ = -1;
-    std::uint64_t conversions_ = 0, reads_ = 0;
+    std::uint64_t reads_ = 0;
     DeviceTimer conversion_{board_.chip(), [this] { end_conversion(); }};
 };
 

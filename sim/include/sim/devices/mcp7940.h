@@ -39,7 +39,7 @@
 
 namespace sim {
 
-class Mcp7940 : public I2cMappedDevice {
+class Mcp7940 : public I2cByteRegisterDevice {
 public:
     static constexpr std::uint8_t bus_address = 0x6F;
     enum class Timebase { crystal, external_clock };
@@ -72,7 +72,7 @@ private:
     void compare_alarms();
 
     Timebase timebase_;
-    SecondBeat beat_;
+    DeviceTimer beat_;  // the next second, while the clock counts
     CrystalOscillator oscillator_;
     bool matching_[2] = {false, false};  // each alarm's condition at the last second
 };

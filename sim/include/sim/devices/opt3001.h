@@ -19,7 +19,8 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/devices/word_register_map.h"
+#include "sim/devices/device_timer.h"
+#include "sim/devices/register_map.h"
 
 namespace sim {
 
@@ -49,7 +50,7 @@ private:
     void end_conversion();
 
     double lux_ = 0;
-    ConversionTimer conversion_{board_.chip(), [this] { end_conversion(); }};
+    DeviceTimer conversion_{board_.chip(), [this] { end_conversion(); }};
 };
 
 }  // namespace sim

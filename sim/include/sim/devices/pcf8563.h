@@ -34,7 +34,7 @@
 
 namespace sim {
 
-class Pcf8563 : public I2cMappedDevice {
+class Pcf8563 : public I2cByteRegisterDevice {
 public:
     static constexpr std::uint8_t bus_address = 0x51;
     explicit Pcf8563(Board& board, std::string name = "RTC");
@@ -55,7 +55,7 @@ private:
     void second();
     bool alarm_matches() const;
 
-    SecondBeat beat_;
+    DeviceTimer beat_;  // the next second, while the clock counts
     CrystalOscillator oscillator_;
     bool matching_ = false;  // the alarm's condition at the last second
 };

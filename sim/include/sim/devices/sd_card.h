@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/devices/device_timer.h"
 #include "sim/spi_bus.h"
 
 namespace sim {
@@ -186,9 +187,9 @@ private:
     struct PendingCommit {
         std::uint32_t block;
         std::vector<std::uint8_t> data;
-        Scheduler::Id event;
     };
     std::optional<PendingCommit> programming_;
+    DeviceTimer programmed_{board_.chip(), [this] { settle(); }};  // the end of the busy time
 
     struct PullTrigger {
         std::size_t block;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "sim/board.h"
+#include "sim/devices/device_timer.h"
 #include "sim/devices/fault_log.h"
 
 namespace sim {
@@ -44,7 +45,7 @@ public:
     // Every latch after data, in order (the first frame_limit of them).
     const std::vector<Frame>& frames() const { return frames_; }
     static constexpr std::size_t frame_limit = 5000;
-    std::size_t latches() const { return latches_; }
+    std::size_t latches() const { return static_cast<std::size_t>(latch_.ended()); }
     // Bits since the last latch, not shown yet.
     const std::vector<bool>& pending_bits() const { return bits_; }
 
@@ -71,12 +72,12 @@ private:
     std::vector<Colour> shown_;
     std::vector<bool> bits_;
     std::optional<Cycles> rise_, fall_;
-    Scheduler::Id latch_event_ = 0;
     Cycles latch_cycles_;
     std::vector<Frame> frames_;
-    std::size_t latches_ = 0, total_bits_ = 0;
+    std::size_t total_bits_ = 0;
     Range zero_high_, one_high_, data_low_;
     FaultLog faults_;
+    DeviceTimer latch_{board_.chip(), [this] { latch(); }};  // a low long enough ends the data
 };
 
 }  // namespace sim
