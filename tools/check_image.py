@@ -440,8 +440,7 @@ def check(elf_data, hex_image, part, group, debug):
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--part", required=True, choices=sorted(ni.PARTS))
-    parser.add_argument("--words", required=True, choices=sorted(ni.WORD_GROUPS))
+    ni.add_part_and_words(parser)
     parser.add_argument("--debug", action="store_true", help="the image is a debug image")
     parser.add_argument("elf")
     parser.add_argument("hex")
@@ -456,13 +455,8 @@ def main(argv):
         ni.refuse(f"IMAGE.hex: {args.hex}: {e}")
     problems = check(elf_data, hex_image, args.part, args.words, args.debug)
     kind = "debug image" if args.debug else "image"
-    if problems:
-        print(f"{args.elf}: {len(problems)} problem(s) in this {args.part} {kind}, words {args.words}:")
-        for p in problems:
-            print(f"  FAIL {p}")
-        return 1
-    print(f"{args.elf}: {args.part} {kind}, words {args.words}: layout OK")
-    return 0
+    return ni.verdict(args.elf, problems, f"{args.part} {kind}, words {args.words}",
+                      f"{args.part} {kind}, words {args.words}: layout OK")
 
 
 if __name__ == "__main__":

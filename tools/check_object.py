@@ -88,8 +88,7 @@ def check(elf_data, group, runtime):
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--part", required=True, choices=sorted(ni.PARTS))
-    parser.add_argument("--words", required=True, choices=sorted(ni.WORD_GROUPS))
+    ni.add_part_and_words(parser)
     parser.add_argument("--runtime", required=True, help="the arithmetic runtime's header")
     parser.add_argument("object")
     args = parser.parse_args(argv)
@@ -98,13 +97,8 @@ def main(argv):
     runtime = runtime_names(ni.read_input(args.runtime, "--runtime", binary=False))
     ni.elf_input(args.object, "OBJECT")
     problems = check(ni.read_input(args.object, "OBJECT"), args.words, runtime)
-    if problems:
-        print(f"{args.object}: {len(problems)} problem(s) in this {args.part} relocatable object:")
-        for p in problems:
-            print(f"  FAIL {p}")
-        return 1
-    print(f"{args.object}: {args.part} relocatable object, words {args.words}: OK")
-    return 0
+    return ni.verdict(args.object, problems, f"{args.part} relocatable object",
+                      f"{args.part} relocatable object, words {args.words}: OK")
 
 
 if __name__ == "__main__":

@@ -63,6 +63,23 @@ def refuse(message):
     sys.exit(2)
 
 
+def add_part_and_words(parser):
+    """The options every checker takes: the processor and the configuration-word group."""
+    parser.add_argument("--part", required=True, choices=sorted(PARTS))
+    parser.add_argument("--words", required=True, choices=sorted(WORD_GROUPS))
+
+
+def verdict(path, problems, failed, passed):
+    """Prints a checker's findings (a FAIL line each) or its passing line; the exit code: 1, 0."""
+    if problems:
+        print(f"{path}: {len(problems)} problem(s) in this {failed}:")
+        for p in problems:
+            print(f"  FAIL {p}")
+        return 1
+    print(f"{path}: {passed}")
+    return 0
+
+
 def read_input(path, what, binary=True):
     """The contents of an input file, or the tool's refusal naming the option or role `what`."""
     try:
