@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "../common/i2c2_chip_test.h"
+#include "i2c2_chip_test.h"
 #include "sim/devices/adxl345.h"
 
 namespace {

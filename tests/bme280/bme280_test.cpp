@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "../support/i2c_device_test.h"
+#include "i2c_device_test.h"
 #include "bme280.h"
 #include "norvo_delay.h"
 #include "pic_32_bits_module_i2c.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace device_test;
+using namespace test;
 
 constexpr std::uint8_t CTRL_HUM = 0xF2, CTRL_MEAS = 0xF4, CONFIG = 0xF5, HUM_MSB = 0xFD;
 

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "../support/i2c_device_test.h"
+#include "i2c_device_test.h"
 #include "sim/devices/bmp280.h"
 
 namespace {
 
-using namespace device_test;
+using namespace test;
 
 constexpr std::uint8_t STATUS = 0xF3, CTRL_MEAS = 0xF4, CONFIG = 0xF5, PRESS_MSB = 0xF7, TEMP_MSB = 0xFA;
 constexpr std::uint8_t MEASURING = 0x08, IM_UPDATE = 0x01;

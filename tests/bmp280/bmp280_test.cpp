@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../support/i2c_device_test.h"
+#include "i2c_device_test.h"
 #include "bmp280.h"
 #include "norvo_delay.h"
 #include "pic_32_bits_module_i2c.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace device_test;
+using namespace test;
 
 // The data sheet's worked example.
 constexpr bmx280::TemperatureTrimming example_t = {27504, 26435, -1000};

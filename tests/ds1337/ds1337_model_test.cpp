@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../support/clock_model_test.h"
+#include "clock_model_test.h"
 #include "sim/board.h"
 #include "sim/devices/ds1337.h"
 
@@ -16,11 +16,11 @@ constexpr std::uint8_t SECONDS = 0x00, MINUTES = 0x01, HOURS = 0x02, DAY = 0x03,
                        CONTROL = 0x0E, STATUS = 0x0F;
 constexpr std::uint8_t EOSC = 0x80, OSF = 0x80, A2F = 0x02, A1F = 0x01;
 
-using Ds1337Model = device_test::ClockModelTest<sim::Ds1337>;
+using Ds1337Model = test::ClockModelTest<sim::Ds1337>;
 
 TEST_F(Ds1337Model, PowersUpWithOsfSetAndItsResetValues) {
     // Alarm registers and flags, undefined at power-on: every alarm register 0, both flags set.
-    device_test::expect_registers(master, {{SECONDS, 0x00}, {MINUTES, 0x00}, {HOURS, 0x00}, {DAY, 0x01},
+    test::expect_registers(master, {{SECONDS, 0x00}, {MINUTES, 0x00}, {HOURS, 0x00}, {DAY, 0x01},
                                       {DATE, 0x01}, {MONTH, 0x01}, {YEAR, 0x00}, {A1_SECONDS, 0x00}, {A1_DAY, 0x00},
                                       {A2_MINUTES, 0x00}, {A2_DAY, 0x00}, {CONTROL, 0x18}, {STATUS, 0x83}});
     run(2.5);
@@ -50,7 +50,7 @@ TEST_F(Ds1337Model, TakesThePowerOnAlarmRegistersAndFlagsFromTheScript) {
     board.script("0s RTC power-on 0B 45");
     board.script("0s RTC power-on 0F 01");
     run(0.001);
-    device_test::expect_registers(master, {{A1_DAY, 0x80}, {A2_MINUTES, 0x45}, {STATUS, 0x81}});
+    test::expect_registers(master, {{A1_DAY, 0x80}, {A2_MINUTES, 0x45}, {STATUS, 0x81}});
     expect_power_up_actions_refused({{"after 0 s", "power-on", {"0F", "00"}}});
 }
 

@@ -25,7 +25,7 @@ protected:
     sim::Chip& chip = board.chip();
     sim::I2cBus& bus = board.i2c(2);
     sim::Eeprom24xx& eeprom = bus.attach<sim::Eeprom24xx>("EEPROM");
-    test_support::I2cFrames master{bus};
+    test::I2cFrames master{bus};
 };
 
 TEST_F(EepromModel, AWriteTakesEffectAfterItsCycleDuringWhichNothingIsAcknowledged) {

@@ -17,7 +17,7 @@ using namespace sim::i2c;
 using sim::I2cCondition;
 using sim::I2cLog;
 
-class I2cEeprom : public test_support::I2c2DriverBoard<I2C_EEPROM_initialize> {
+class I2cEeprom : public test::I2c2DriverBoard<I2C_EEPROM_initialize> {
 protected:
     void SetUp() override {
         I2c2DriverBoard::SetUp();

@@ -4,7 +4,7 @@
 #include "i2c2_driver_board.h"
 
 template <class Model, void (*initialize)(__u_int16)>
-class ExpanderBoard : public test_support::I2c2DriverBoard<initialize> {
+class ExpanderBoard : public test::I2c2DriverBoard<initialize> {
 protected:
     Model& u2 = this->bus.template attach<Model>("U2", 0);
     Model& u3 = this->bus.template attach<Model>("U3", 7);

@@ -23,7 +23,7 @@ protected:
     sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
     sim::I2cBus& bus = board.i2c(2);
     sim::Mcp23008& u2 = bus.attach<sim::Mcp23008>("U2", 0);
-    test_support::I2cFrames master{bus};
+    test::I2cFrames master{bus};
 };
 
 // From 0x00 on, the pointer moves on after every byte and wraps after OLAT (0x0A).

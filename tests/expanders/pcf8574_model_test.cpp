@@ -17,7 +17,7 @@ protected:
     sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
     sim::I2cBus& bus = board.i2c(2);
     sim::Pcf8574& u2 = bus.attach<sim::Pcf8574>("U2", 0);
-    test_support::I2cFrames master{bus};
+    test::I2cFrames master{bus};
 };
 
 // A 1 is a weak pull-up that a button overrides; a 0 holds the pin low whatever is outside.

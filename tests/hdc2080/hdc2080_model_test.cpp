@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-#include "../support/i2c_device_test.h"
+#include "i2c_device_test.h"
 #include "sim/devices/hdc2080.h"
 
 namespace {
 
-using namespace device_test;
+using namespace test;
 
 constexpr std::uint8_t STATUS = 0x04, ENABLE = 0x07, DEVICE_CONFIG = 0x0E, MEASUREMENT_CONFIG = 0x0F;
 

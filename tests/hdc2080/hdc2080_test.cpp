@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "../support/i2c_device_test.h"
+#include "i2c_device_test.h"
 #include "hdc2080.h"
 #include "norvo_delay.h"
 #include "pic_32_bits_module_io.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace device_test;
+using namespace test;
 
 constexpr std::uint8_t DEVICE_CONFIG = 0x0E, MEASUREMENT_CONFIG = 0x0F;
 

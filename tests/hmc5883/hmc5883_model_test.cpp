@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "../common/i2c2_chip_test.h"
+#include "i2c2_chip_test.h"
 #include "sim/devices/hmc5883.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/i2c2_chip_test.h"
+#include "i2c2_chip_test.h"
 #include "hmc5883.h"
 #include "sim/devices/hmc5883.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/i2c2_chip_test.h"
+#include "i2c2_chip_test.h"
 #include "sim/devices/l3gd20h.h"
 
 namespace {

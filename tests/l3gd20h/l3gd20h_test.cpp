@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/i2c2_chip_test.h"
+#include "i2c2_chip_test.h"
 #include "l3gd20h.h"
 #include "sim/devices/l3gd20h.h"
 

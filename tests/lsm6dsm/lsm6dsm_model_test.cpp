@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "../support/i2c_device_test.h"
+#include "i2c_device_test.h"
 #include "sim/board.h"
 #include "sim/devices/lsm6dsm.h"
 
@@ -19,7 +19,7 @@ constexpr std::uint8_t XLDA = 0x01, GDA = 0x02, TDA = 0x04;
 
 using Sensor = sim::Lsm6dsm::Sensor;
 
-class Lsm6dsmModel : public device_test::ModelTest<sim::Lsm6dsm> {
+class Lsm6dsmModel : public test::ModelTest<sim::Lsm6dsm> {
 protected:
     Lsm6dsmModel() : ModelTest(sim::Part::PIC32MX150F128D, 32'000'000, 1) {}
     std::int16_t count(std::uint8_t low_register) {
@@ -31,14 +31,14 @@ protected:
 };
 
 TEST_F(Lsm6dsmModel, PowersUpWithItsResetValuesAndAnswersAtTheAddressOfSa0) {
-    device_test::expect_registers(master, {{INT1_CTRL, 0x00}, {INT2_CTRL, 0x00}, {WHO_AM_I, 0x6A}, {CTRL1_XL, 0x00},
+    test::expect_registers(master, {{INT1_CTRL, 0x00}, {INT2_CTRL, 0x00}, {WHO_AM_I, 0x6A}, {CTRL1_XL, 0x00},
                                       {CTRL2_G, 0x00}, {CTRL3_C, 0x04}, {CTRL4_C, 0x00}, {CTRL9_XL, 0xE0},
                                       {STATUS_REG, 0x00}});
     master.write(WHO_AM_I, 0x00);
     EXPECT_EQ(master.read(WHO_AM_I), 0x6A) << "read-only";
 
     auto& high = bus.attach<sim::Lsm6dsm>("IMU2", 0x6B);
-    device_test::DirectMaster second{bus, 0x6B};
+    test::DirectMaster second{bus, 0x6B};
     EXPECT_EQ(second.read(WHO_AM_I), 0x6A) << "the identity does not follow the address";
     second.write(CTRL1_XL, 0x40);
     EXPECT_EQ(high.value(CTRL1_XL), 0x40);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "../support/i2c_device_test.h"
+#include "i2c_device_test.h"
 #include "lsm6dsm.h"
 #include "norvo_delay.h"
 #include "sim/board.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace device_test;
+using namespace test;
 using sim::I2cCondition;
 
 constexpr std::uint8_t INT1_CTRL = 0x0D, INT2_CTRL = 0x0E, WHO_AM_I = 0x0F, CTRL1_XL = 0x10, CTRL2_G = 0x11,

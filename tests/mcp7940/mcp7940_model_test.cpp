@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "../support/clock_model_test.h"
+#include "clock_model_test.h"
 #include "sim/board.h"
 #include "sim/devices/mcp7940.h"
 
@@ -19,10 +19,10 @@ constexpr std::uint8_t RTCSEC = 0x00, RTCMIN = 0x01, RTCHOUR = 0x02, RTCWKDAY = 
                        ALM1MIN = 0x12, ALM1WKDAY = 0x14;
 constexpr std::uint8_t OSCRUN = 0x20, ALMIF = 0x08, ALM0EN = 0x10, ALM1EN = 0x20, EXTOSC = 0x08;
 
-class Mcp7940Model : public device_test::ClockModelTest<sim::Mcp7940> {
+class Mcp7940Model : public test::ClockModelTest<sim::Mcp7940> {
 protected:
     // When the seconds first count after now, in seconds from now (-1: not within 3 s).
-    double first_second(device_test::DirectMaster& on) {
+    double first_second(test::DirectMaster& on) {
         const std::uint8_t from = on.read(RTCSEC);
         for (int step = 1; step <= 300; ++step) {
             run(0.01);
@@ -37,11 +37,11 @@ protected:
     }
     // Beside it, on I2C1, the chip on a board that clocks it from an external 32.768 kHz source.
     sim::Mcp7940& external = board.i2c(1).attach<sim::Mcp7940>("RTC1", sim::Mcp7940::Timebase::external_clock);
-    device_test::DirectMaster external_master{board.i2c(1), sim::Mcp7940::bus_address};
+    test::DirectMaster external_master{board.i2c(1), sim::Mcp7940::bus_address};
 };
 
 TEST_F(Mcp7940Model, PowersUpStoppedWithItsResetValues) {
-    device_test::expect_registers(master, {{RTCSEC, 0x00}, {RTCMIN, 0x00}, {RTCHOUR, 0x00}, {RTCWKDAY, 0x01},
+    test::expect_registers(master, {{RTCSEC, 0x00}, {RTCMIN, 0x00}, {RTCHOUR, 0x00}, {RTCWKDAY, 0x01},
                                       {RTCDATE, 0x01}, {RTCMTH, 0x21},  // January of 2000, a leap year
                                       {RTCYEAR, 0x00}, {CONTROL, 0x80}, {ALM0WKDAY, 0x00}, {ALM1WKDAY, 0x00}});
     run(5.0);
@@ -103,7 +103,7 @@ TEST_F(Mcp7940Model, TheClockCountsOnlyWhileExtoscSelectsTheBoardsTimebase) {
         {"external clock, EXTOSC 1, ST 0", true, 0x80 | EXTOSC, 0x00, -1},
     };
     for (const auto& c : cases) {
-        device_test::DirectMaster& on = c.on_external ? external_master : master;
+        test::DirectMaster& on = c.on_external ? external_master : master;
         on.write(RTCSEC, 0x00);
         on.write(CONTROL, c.control);
         on.write(RTCSEC, c.seconds);
@@ -165,7 +165,7 @@ TEST_F(Mcp7940Model, TakesWhatItKeptOnItsBatteryFromTheScript) {
                              "0s RTC power-on 07 90", "0s RTC power-on 0D 18", "0s RTC1 power-on 00 80"})
         board.script(line);
     run(0.001);
-    device_test::expect_registers(master, {{RTCSEC, 0xB0}, {RTCWKDAY, OSCRUN | 0x1F}, {RTCMTH, 0x32}, {CONTROL, 0x90},
+    test::expect_registers(master, {{RTCSEC, 0xB0}, {RTCWKDAY, OSCRUN | 0x1F}, {RTCMTH, 0x32}, {CONTROL, 0x90},
                                            {ALM0WKDAY, 0x18}});
     EXPECT_TRUE(rtc.oscillator_running());
     run(1.0);

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "../support/i2c_device_test.h"
-#include "../support/rtcc_driver_test.h"
+#include "i2c_device_test.h"
+#include "rtcc_driver_test.h"
 #include "mcp7940.h"
 #include "norvo_delay.h"
 #include "pic_32_bits_module_io.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace device_test;
+using namespace test;
 using sim::I2cCondition;
 
 constexpr std::uint8_t RTC = 0xDE;  // the chip's control byte

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../support/clock_model_test.h"
+#include "clock_model_test.h"
 #include "sim/board.h"
 #include "sim/devices/pcf8563.h"
 
@@ -16,11 +16,11 @@ constexpr std::uint8_t CONTROL_1 = 0x00, CONTROL_2 = 0x01, SECONDS = 0x02, MINUT
                        DAY_ALARM = 0x0B, WEEKDAY_ALARM = 0x0C, CLKOUT = 0x0D, TIMER_CONTROL = 0x0E;
 constexpr std::uint8_t STOP = 0x20, AF = 0x08, TF = 0x04, AIE = 0x02;
 
-using Pcf8563Model = device_test::ClockModelTest<sim::Pcf8563>;
+using Pcf8563Model = test::ClockModelTest<sim::Pcf8563>;
 
 // The unused bits of the time and alarm registers read as 1; VL is set, the alarms all off.
 TEST_F(Pcf8563Model, PowersUpWithVlSetAndItsResetValues) {
-    device_test::expect_registers(master, {{CONTROL_1, 0x08}, {CONTROL_2, 0x00}, {SECONDS, 0x80}, {MINUTES, 0x80},
+    test::expect_registers(master, {{CONTROL_1, 0x08}, {CONTROL_2, 0x00}, {SECONDS, 0x80}, {MINUTES, 0x80},
                                       {HOURS, 0xC0}, {DAYS, 0xC1}, {WEEKDAYS, 0xF8}, {MONTHS, 0x61}, {YEARS, 0x00},
                                       {MINUTE_ALARM, 0x80}, {HOUR_ALARM, 0xC0}, {DAY_ALARM, 0xC0},
                                       {WEEKDAY_ALARM, 0xF8}, {CLKOUT, 0x80}, {TIMER_CONTROL, 0x03}});
@@ -58,7 +58,7 @@ TEST_F(Pcf8563Model, TakesItsPowerUpStateFromTheScript) {
                              "0s RTC power-on 03 21", "0s RTC power-on 04 16", "0s RTC power-on 09 21"})
         board.script(line);
     run(1.05);
-    device_test::expect_registers(master, {{CONTROL_2, AF | AIE}, {SECONDS, 0x31}, {MINUTES, 0xA1}, {HOURS, 0xD6},
+    test::expect_registers(master, {{CONTROL_2, AF | AIE}, {SECONDS, 0x31}, {MINUTES, 0xA1}, {HOURS, 0xD6},
                                            {MINUTE_ALARM, 0x21}});
     EXPECT_TRUE(rtc.running()) << "counting from power-up";
     expect_power_up_actions_refused({{"after 0 s", "power-on", {"01", "00"}}, {"after 0 s", "oscillator-start", {"0s"}}});

@@ -10,7 +10,7 @@
 
 #include "i2c_device_test.h"
 
-namespace device_test {
+namespace test {
 
 template <class Model>
 class ClockModelTest : public ModelTest<Model> {
@@ -59,4 +59,4 @@ protected:
     Model& rtc = this->model;
 };
 
-}  // namespace device_test
+}  // namespace test

@@ -12,6 +12,8 @@
 #include "sim/devices/st7565.h"
 #include "sim/spi_bus.h"
 
+namespace test {
+
 class GlcdTest : public ::testing::Test {
 protected:
     sim::Board board{sim::Part::PIC32MX150F128D, 16'000'000};
@@ -38,3 +40,5 @@ protected:
                 ASSERT_EQ(lcd.pixel(x, y), ((Display_memory[x][y / 8] >> (y % 8)) & 1) != 0) << "at " << x << "," << y;
     }
 };
+
+}  // namespace test

@@ -9,7 +9,7 @@
 #include "sim/board.h"
 #include "sim/i2c_bus.h"
 
-namespace test_support {
+namespace test {
 
 template <void (*initialize)(__u_int16)>
 class I2c2DriverBoard : public ::testing::Test {
@@ -26,4 +26,4 @@ protected:
     sim::I2cBus& bus = board.i2c(2);
 };
 
-}  // namespace test_support
+}  // namespace test

@@ -11,7 +11,7 @@
 #include "sim/board.h"
 #include "sim/i2c_bus.h"
 
-namespace device_test {
+namespace test {
 
 using namespace sim::i2c;
 using sim::I2cLog;
@@ -94,4 +94,4 @@ protected:
     DirectMaster master{bus, model.address()};
 };
 
-}  // namespace device_test
+}  // namespace test

@@ -6,7 +6,7 @@
 
 #include "sim/i2c_bus.h"
 
-namespace test_support {
+namespace test {
 
 class I2cFrames {
 public:
@@ -54,4 +54,4 @@ private:
     sim::I2cBus& bus_;
 };
 
-}  // namespace test_support
+}  // namespace test

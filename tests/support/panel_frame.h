@@ -6,7 +6,7 @@
 #include "pic_32_bits_module_io.h"
 #include "sim/board.h"
 
-namespace test_support {
+namespace test {
 
 inline double whole_frame_seconds(sim::Board& board, unsigned mhz) {
     Display_column_pointer = Display_page_pointer = 0;
@@ -21,4 +21,4 @@ inline double whole_frame_seconds(sim::Board& board, unsigned mhz) {
     return seconds;
 }
 
-}  // namespace test_support
+}  // namespace test

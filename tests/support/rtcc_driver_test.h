@@ -14,7 +14,7 @@
 #include "sim/i2c_bus.h"
 #include "i2c_device_test.h"
 
-namespace device_test {
+namespace test {
 
 inline std::string text(const __u_int8* s) { return reinterpret_cast<const char*>(s); }
 
@@ -177,4 +177,4 @@ protected:
     Model& rtc = bus.attach<Model>();
 };
 
-}  // namespace device_test
+}  // namespace test

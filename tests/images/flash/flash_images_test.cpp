@@ -81,7 +81,7 @@ private:
 class FlashRun : public ::testing::Test {
 protected:
     std::string path = temporary_file();
-    static std::string temporary_file() { return test_support::scratch_file("flash_images_test_", ".bin"); }
+    static std::string temporary_file() { return test::scratch_file("flash_images_test_", ".bin"); }
     void TearDown() override { std::remove(path.c_str()); }
 
     sim::ImageRun boot(const std::string& image, const std::string& time, std::vector<std::string> script = {}) {

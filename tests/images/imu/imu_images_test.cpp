@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "../touch/glcd_rows.h"
+#include "glcd_rows.h"
 
 namespace {
 
 using test::glass_of;
+using test::PanelGlass;
 using test::run_for;
 
 // The value after `key` in the sensor's report line.

@@ -12,6 +12,8 @@
 #include "sim/board.h"
 #include "sim/i2c_bus.h"
 
+namespace test {
+
 // A write operation of a driver, with the register and word it must send.
 struct Write {
     const char* what;
@@ -65,3 +67,5 @@ protected:
     sim::I2cBus& bus = board.i2c(2);
     Model& sensor = bus.attach<Model>("SENSOR", address);
 };
+
+}  // namespace test
