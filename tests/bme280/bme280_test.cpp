@@ -16,6 +16,7 @@
 namespace {
 
 using namespace test;
+using sim::I2cLog;
 
 constexpr std::uint8_t CTRL_HUM = 0xF2, CTRL_MEAS = 0xF4, CONFIG = 0xF5, HUM_MSB = 0xFD;
 

@@ -18,6 +18,7 @@
 namespace {
 
 using namespace test;
+using sim::I2cLog;
 
 // The data sheet's worked example.
 constexpr bmx280::TemperatureTrimming example_t = {27504, 26435, -1000};

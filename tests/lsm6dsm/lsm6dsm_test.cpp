@@ -19,6 +19,7 @@ namespace {
 
 using namespace test;
 using sim::I2cCondition;
+using sim::I2cLog;
 
 constexpr std::uint8_t INT1_CTRL = 0x0D, INT2_CTRL = 0x0E, WHO_AM_I = 0x0F, CTRL1_XL = 0x10, CTRL2_G = 0x11,
                        CTRL3_C = 0x12, CTRL4_C = 0x13, STATUS_REG = 0x1E, OUT_TEMP_L = 0x20, OUTX_L_G = 0x22,

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "pic_32_bits_module_i2c.h"
+#include "i2c_frames.h"
 #include "pic_32_bits_module_io.h"
-#include "register_frames.h"
 #include "sim/board.h"
 #include "sim/i2c_bus.h"
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
+#include "i2c_frames.h"
 #include "norvo_types.h"
 #include "pic32mx_hw.h"
 #include "sim/board.h"
@@ -51,15 +53,10 @@ protected:
         EXPECT_EQ(Traits::set_register(address, reg, word), 0) << "register " << int(reg);
     }
 
-    static sim::I2cLog word_write(__u_int8 reg, __u_int16 word) {
-        using namespace sim::i2c;
-        return {start, write(control, ack), write(reg, ack), write(static_cast<std::uint8_t>(word >> 8), ack),
-                write(static_cast<std::uint8_t>(word), ack), stop};
-    }
-    static sim::I2cLog word_read(__u_int8 reg, __u_int16 word) {
-        using namespace sim::i2c;
-        return {start, write(control, ack), write(reg, ack), restart, write(control + 1, ack),
-                read(static_cast<std::uint8_t>(word >> 8), ack), read(static_cast<std::uint8_t>(word), nack), stop};
+    static sim::I2cLog word_write(__u_int8 reg, __u_int16 word) { return register_write(control, reg, bytes_of(word)); }
+    static sim::I2cLog word_read(__u_int8 reg, __u_int16 word) { return register_read(control, reg, bytes_of(word)); }
+    static std::vector<std::uint8_t> bytes_of(__u_int16 word) {
+        return {static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
     }
 
     sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
