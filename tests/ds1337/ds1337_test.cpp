@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "i2c_device_test.h"
+#include "i2c_board.h"
 #include "rtcc_driver_test.h"
 #include "ds1337.h"
 #include "sim/devices/ds1337.h"

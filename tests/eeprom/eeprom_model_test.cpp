@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "i2c_frames.h"
+#include "i2c_board.h"
 #include "sim/board.h"
 #include "sim/devices/eeprom_24xx.h"
 
@@ -13,17 +13,13 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Acks = std::vector<bool>;
 
-class EepromModel : public ::testing::Test {
+class EepromModel : public test::I2cBoard {
 protected:
     // The cells from `address` on, read in one sequential read after a dummy write.
     Bytes read(std::size_t address, std::size_t count) {
         return master.read_from(0xA0, {std::uint8_t(address >> 8), std::uint8_t(address & 0xFF)}, count);
     }
-    void wait(double seconds) { chip.clock().advance(chip.cycles(seconds)); }
 
-    sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
-    sim::Chip& chip = board.chip();
-    sim::I2cBus& bus = board.i2c(2);
     sim::Eeprom24xx& eeprom = bus.attach<sim::Eeprom24xx>("EEPROM");
     test::DirectMaster master{bus};
 };

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "i2c_frames.h"
+#include "i2c_board.h"
 #include "sim/board.h"
 #include "sim/devices/mcp23008.h"
 
@@ -14,14 +14,12 @@ using Bytes = std::vector<std::uint8_t>;
 
 enum : std::uint8_t { IODIR, IPOL, GPINTEN, DEFVAL, INTCON, IOCON, GPPU, INTF, INTCAP, GPIO, OLAT };
 
-class Mcp23008Model : public ::testing::Test {
+class Mcp23008Model : public test::I2cBoard {
 protected:
     void set(std::uint8_t reg, std::uint8_t value) { master.frame({0x40, reg, value}); }
     std::uint8_t get(std::uint8_t reg) { return master.read_from(0x40, {reg}, 1).at(0); }
     void drive(int bit, sim::Drive d) { u2.pins().drive(bit, d); }
 
-    sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
-    sim::I2cBus& bus = board.i2c(2);
     sim::Mcp23008& u2 = bus.attach<sim::Mcp23008>("U2", 0);
     test::DirectMaster master{bus};
 };

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "i2c_frames.h"
+#include "i2c_board.h"
 #include "sim/board.h"
 #include "sim/devices/pcf8574.h"
 
@@ -12,10 +12,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class Pcf8574Model : public ::testing::Test {
+class Pcf8574Model : public test::I2cBoard {
 protected:
-    sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
-    sim::I2cBus& bus = board.i2c(2);
     sim::Pcf8574& u2 = bus.attach<sim::Pcf8574>("U2", 0);
     test::DirectMaster master{bus};
 };

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "i2c_device_test.h"
+#include "i2c_board.h"
 #include "rtcc_driver_test.h"
 #include "mcp7940.h"
 #include "norvo_delay.h"
@@ -27,26 +27,13 @@ constexpr std::uint8_t RTCSEC = 0x00, RTCMIN = 0x01, RTCHOUR = 0x02, RTCDATE = 0
                        ALM0DATE = 0x0E, ALM1WKDAY = 0x14;
 
 template <sim::Mcp7940::Timebase timebase>
-class Mcp7940DriverOn : public ::testing::Test {
+class Mcp7940DriverOn : public RtccDriverTest<sim::Mcp7940> {
 protected:
+    Mcp7940DriverOn() : RtccDriverTest({.part = sim::part_named(TEST_PART), .crystal_hz = TEST_CRYSTAL_HZ}, "RTC", timebase) {}
     void SetUp() override {
-        board.set_time_budget(chip.cycles(60.0));  // a wait that never ends fails the test
+        RtccDriverTest::SetUp();
         delay_set_quartz(TEST_CRYSTAL_HZ / 1'000'000);
-        IO_set_all_ports_as_inputs();  // I2C2's pins are analog inputs after reset
     }
-    // The driver started as the programs start it, with the log cleared.
-    void start() {
-        RTCC_initialize(100);
-        bus.clear_log();
-    }
-    // A register's content set behind the bus, as the chip could hold it.
-    void hold(std::uint8_t reg, std::uint8_t value) { rtc.at(reg).hw_write(value); }
-    double seconds_since(sim::Cycles from) const { return chip.seconds(chip.now() - from); }
-
-    sim::Board board{sim::part_named(TEST_PART), TEST_CRYSTAL_HZ};
-    sim::Chip& chip = board.chip();
-    sim::I2cBus& bus = board.i2c(2);
-    sim::Mcp7940& rtc = bus.attach<sim::Mcp7940>("RTC", timebase);
 };
 using Mcp7940Driver = Mcp7940DriverOn<sim::Mcp7940::Timebase::crystal>;
 // A board that clocks the chip from an external 32.768 kHz source on X1: it counts only with

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "i2c_device_test.h"
+#include "i2c_board.h"
 #include "rtcc_driver_test.h"
 #include "pcf8563.h"
 #include "sim/devices/pcf8563.h"
