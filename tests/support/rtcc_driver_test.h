@@ -140,7 +140,7 @@ protected:
         EXPECT_EQ(text(RTCC_get_date()), "00/00/00");
         EXPECT_EQ(text(RTCC_get_time_seconds()), "00:00.00");
         EXPECT_EQ(RTCC_is_alarm_ON(), 0);
-        EXPECT_EQ(RTCC_enable_alarm_interrupt(), -3);
+        EXPECT_EQ(RTCC_enable_alarm_interrupt(), -3) << "a failed switch is reported";
         EXPECT_EQ(RTCC_disable_alarm_interrupt(), -3);
     }
 
