@@ -1,7 +1,7 @@
 // Runs of example images for image tests: a run with the checks every run must pass (a clean
 // exit, and the end it is meant to have), a run of a character-LCD example with its display's
-// screen and report (no byte reached the display while it was busy), and fields of the devices'
-// report lines.
+// screen and report (no byte reached the display while it was busy), fields of the devices'
+// report lines, and the text the board's terminal received.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "sim/devices/char_lcd.h"
 #include "sim/image_run.h"
+#include "sim/serial_peer.h"
 
 namespace test {
 
@@ -60,6 +61,16 @@ inline std::string report_field(const sim::ImageRun& run, const std::string& kin
     if (values.size() == 1) return values[0];
     if (values.empty()) return "(no field " + key + " in a line " + kind + " " + part + ")";
     return "(field " + key + " in " + std::to_string(values.size()) + " lines " + kind + " " + part + ")";
+}
+
+// What the terminal on the board's serial port ("PC") received, each byte framed right.
+inline std::string terminal_text(const sim::ImageRun& run) {
+    std::string text;
+    for (const sim::SerialByte& b : sim::SerialPeer::from_report(run.records, "PC", "rx")) {
+        EXPECT_FALSE(b.framing_error) << "a byte the terminal received without its stop bit";
+        text += static_cast<char>(b.value);
+    }
+    return text;
 }
 
 }  // namespace test

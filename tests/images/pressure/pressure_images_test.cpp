@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "image_screen.h"
-#include "sim/serial_peer.h"
 
 namespace {
 
@@ -108,12 +107,6 @@ TEST(Bmp280Demos, WithoutTheChipShowUnkown) {
 
 // ---- bme280_pressure_demo ----------------------------------------------------------------------
 
-std::string received_text(const sim::ImageRun& run) {
-    std::string text;
-    for (const sim::SerialByte& b : sim::SerialPeer::from_report(run.records, "PC", "rx")) text += char(b.value);
-    return text;
-}
-
 // What a pass sends: a backspace, three value lines each ended by two carriage returns, and the
 // identity without an end of line.
 std::string pass_text(const std::string& celsius, const std::string& kpa, const std::string& percent, const std::string& device) {
@@ -136,7 +129,7 @@ TEST(Bme280PressureDemo, SendsTemperaturePressureAndHumidityWithTwoDecimals) {
         const sim::ImageRun run = test::run_for("bme280_pressure_demo", "2.5s",
                                 {std::string("0ms BME280 celsius ") + c.celsius, std::string("0ms BME280 pascal ") + c.pascal,
                                  std::string("0ms BME280 humidity ") + c.percent});
-        EXPECT_EQ(received_text(run), c.pass + c.pass + c.pass) << c.celsius << " " << c.pascal << " " << c.percent;
+        EXPECT_EQ(test::terminal_text(run), c.pass + c.pass + c.pass) << c.celsius << " " << c.pascal << " " << c.percent;
     }
 }
 
@@ -147,7 +140,7 @@ TEST(Bme280PressureDemo, StartsRightOnEitherKindOfPart) {
         const sim::ImageRun run = test::run_for("bme280_pressure_demo", "1s",
                                 {std::string("0ms BME280 start-up ") + kind, "0ms BME280 celsius 22.5",
                                  "0ms BME280 pascal 101325.5", "0ms BME280 humidity 45"});
-        EXPECT_EQ(received_text(run), pass_text("22.50", "101.32", "45.00", "BME280")) << kind;
+        EXPECT_EQ(test::terminal_text(run), pass_text("22.50", "101.32", "45.00", "BME280")) << kind;
         EXPECT_EQ(report_field(run, "i2c", "I2C1", "refused"), std::string(kind) == "silent" ? "1" : "0")
             << kind << ": the reset refused or taken";
     }
@@ -181,7 +174,7 @@ TEST(Bme280PressureDemo, RecoversFromARefusedReadInAPass) {
               std::stoi(report_field(clean, "i2c", "I2C1", "refused")) + 1)
         << "one read more refused";
     // Each pass begins with its backspace.
-    const std::string text = received_text(run);
+    const std::string text = test::terminal_text(run);
     std::vector<std::string> passes;
     for (std::size_t at = text.find('\x08'); at != std::string::npos;) {
         const std::size_t next = text.find('\x08', at + 1);
@@ -194,7 +187,7 @@ TEST(Bme280PressureDemo, RecoversFromARefusedReadInAPass) {
 
 TEST(Bme280PressureDemo, WithoutTheChipSendsUnknownAndKeepsRc8Dark) {
     const sim::ImageRun run = test::run_for("bme280_pressure_demo", "2s", {"0ms I2C1 absent 0x76"});
-    const std::string text = received_text(run);
+    const std::string text = test::terminal_text(run);
     EXPECT_NE(text.find("Device : Unknown\x08"), std::string::npos) << text;
     EXPECT_EQ(text.find("BME280"), std::string::npos);
     for (const sim::LedChange& change : run.led("LED1")) EXPECT_FALSE(change.lit);
