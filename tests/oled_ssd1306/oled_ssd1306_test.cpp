@@ -31,11 +31,7 @@ protected:
     std::size_t mark = 0;
 
     void SetUp() override {
-        std::memset(Display_memory, 0, sizeof Display_memory);
-        Display_column_pointer = Display_page_pointer = Display_double_buffer = 0;
-        IO_set_all_ports_as_inputs();
-        delay_set_quartz(16);
-        Display_initialize();
+        test::start_display(16);
         start_log();
     }
     void start_log() { mark = oled.transactions().size(); }
