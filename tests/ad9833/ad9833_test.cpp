@@ -6,33 +6,23 @@
 #include <vector>
 
 #include "ad9833.h"
-#include "pic_32_bits_module_io.h"
 #include "sim/devices/ad9833.h"
-#include "sim/spi_bus.h"
+#include "spi_word_board.h"
 
 namespace {
 
 using Words = std::vector<std::uint16_t>;
 
-class Ad9833Driver : public ::testing::Test {
+class Ad9833Driver : public test::SpiWordBoard<sim::Ad9833> {
 protected:
-    void SetUp() override {
-        board.set_time_budget(board.chip().cycles(1.0));
-        IO_set_all_ports_as_inputs();
-    }
-    void TearDown() override {
-        for (const auto& f : dds.faults().kept()) ADD_FAILURE() << "the AD9833 model found: " << f.what;
-    }
+    Ad9833Driver() : SpiWordBoard(1, "DDS", sim::pin("RA0"), 25e6) {}
     // The driver started as the example does, with the word log cleared.
     void start() {
         AD9833_initialize(25);
-        mark = dds.words().size();
+        mark_words();
     }
-    Words sent() const { return dds.word_values(mark); }
 
-    sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
-    sim::Ad9833& dds = board.spi(1).attach<sim::Ad9833>("DDS", sim::pin("RA0"), 25e6);
-    std::size_t mark = 0;
+    sim::Ad9833& dds = model;
 };
 
 TEST_F(Ad9833Driver, InitializeResetsClearsAllFourRegistersAndEndsOnASineFromFreq0) {
@@ -99,7 +89,7 @@ TEST_F(Ad9833Driver, SetFrequencyKeepsTheWaveformAndTheSelectionsInItsControlWor
     start();
     AD9833_set_function(2);  // triangle
     AD9833_set_function(5);  // FREQ1
-    mark = dds.words().size();
+    mark_words();
     AD9833_set_frequency(1500000, 1);
     EXPECT_EQ(sent(), (Words{0x2802, 0xA750, 0x83D3})) << sim::hex_words(sent());
     EXPECT_EQ(dds.output(), "triangle");
@@ -109,7 +99,7 @@ TEST_F(Ad9833Driver, SetFrequencyKeepsTheWaveformAndTheSelectionsInItsControlWor
 TEST_F(Ad9833Driver, RegisterNumbersOtherThan0And1SendNothing) {
     start();
     AD9833_set_frequency(1500000, 0);
-    mark = dds.words().size();
+    mark_words();
     const std::uint16_t shadow = AD9833_register_word, tuning = AD9833_tuning_freq;
     AD9833_set_frequency(1000, 2);
     AD9833_tuning_frequency(5, 1, 2);
@@ -124,7 +114,7 @@ TEST_F(Ad9833Driver, RegisterNumbersOtherThan0And1SendNothing) {
 TEST_F(Ad9833Driver, TuningStepsOnlyTheLow14BitsAndWrapsInsideThem) {
     start();
     AD9833_set_frequency(1500000, 0);
-    mark = dds.words().size();
+    mark_words();
     AD9833_tuning_frequency(5, 1, 0);
     EXPECT_EQ(sent(), (Words{0x0000, 0x6755})) << "shadow with bits 15-12 cleared, then the low half: " << sim::hex_words(sent());
     EXPECT_EQ(dds.frequency_register(0), 0xF4E755u);
@@ -132,13 +122,13 @@ TEST_F(Ad9833Driver, TuningStepsOnlyTheLow14BitsAndWrapsInsideThem) {
     AD9833_tuning_frequency(7, 0, 0);
     EXPECT_EQ(dds.frequency_register(0), 0xF4E74Eu);
     // The next full write turns B28 back on.
-    mark = dds.words().size();
+    mark_words();
     AD9833_set_frequency(1000, 0);
     EXPECT_EQ(sent(), (Words{0x2000, 0x69CC, 0x4000})) << sim::hex_words(sent());
 
     // 0x3FFE + 5 carries out of the 14 bits: the carry is lost, the high half stays.
     AD9833_tuning_freq = 0x7FFE;
-    mark = dds.words().size();
+    mark_words();
     AD9833_tuning_frequency(5, 1, 1);
     EXPECT_EQ(sent(), (Words{0x0000, 0x8003})) << sim::hex_words(sent());
     EXPECT_EQ(AD9833_tuning_freq, 0x8003);

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "../common/i2c2_chip_test.h"
+#include "i2c_board.h"
 #include "sim/devices/adxl345.h"
 
 namespace {
@@ -13,11 +13,11 @@ namespace {
 constexpr __u_int8 ACCEL = 0xA6;  // 0x53
 constexpr __u_int8 BW_RATE = 0x2C, POWER_CTL = 0x2D, INT_SOURCE = 0x30, DATA_FORMAT = 0x31, DATAX0 = 0x32;
 
-class Adxl345Model : public test::I2c2ChipTest {
+class Adxl345Model : public test::I2cDriverBoard {
 protected:
-    Adxl345Model() : I2c2ChipTest(sim::Part::PIC32MX220F032B, ACCEL) {}
+    Adxl345Model() : I2cDriverBoard({.part = sim::Part::PIC32MX220F032B, .control_byte = ACCEL}) {}
     void SetUp() override {
-        I2c2ChipTest::SetUp();
+        I2cDriverBoard::SetUp();
         open_bus(400);
     }
     double samples_in(double seconds) {
@@ -34,9 +34,9 @@ TEST_F(Adxl345Model, PowersOnInStandbyWithTheDatasheetsRegisterValues) {
         __u_int8 address, value;
     } cases[] = {{0x00, 0xE5}, {BW_RATE, 0x0A}, {POWER_CTL, 0x00}, {INT_SOURCE, 0x02}, {DATA_FORMAT, 0x00},
                  {0x38, 0x00}, {0x10, 0x00}};
-    for (auto c : cases) EXPECT_EQ(read(c.address), c.value) << std::hex << int(c.address);
-    write(0x00, 0x12);
-    EXPECT_EQ(read(0x00), 0xE5);
+    for (auto c : cases) EXPECT_EQ(read_register(c.address), c.value) << std::hex << int(c.address);
+    write_register(0x00, 0x12);
+    EXPECT_EQ(read_register(0x00), 0xE5);
     EXPECT_EQ(samples_in(1.0), 0) << "standby";
 }
 
@@ -47,9 +47,9 @@ TEST_F(Adxl345Model, MeasuresAtTheRateCodeOrAsleepAtTheWakeUpRate) {
     } cases[] = {{0x0A, 0x08, 100}, {0x1A, 0x08, 100}, {0x0F, 0x08, 3200}, {0x0D, 0x08, 800}, {0x07, 0x08, 12.5},
                  {0x0A, 0x0C, 8},   {0x0A, 0x0D, 4},   {0x0A, 0x0E, 2},    {0x0A, 0x0F, 1},   {0x0A, 0x07, 0}};
     for (auto c : cases) {
-        write(POWER_CTL, 0x00);
-        write(BW_RATE, c.bw_rate);
-        write(POWER_CTL, c.power_ctl);
+        write_register(POWER_CTL, 0x00);
+        write_register(BW_RATE, c.bw_rate);
+        write_register(POWER_CTL, c.power_ctl);
         EXPECT_EQ(accel.output_data_rate(), c.hz);
         EXPECT_NEAR(samples_in(2.0), 2 * c.hz, 1.0)
             << "BW_RATE " << std::hex << int(c.bw_rate) << " POWER_CTL " << int(c.power_ctl);
@@ -57,10 +57,10 @@ TEST_F(Adxl345Model, MeasuresAtTheRateCodeOrAsleepAtTheWakeUpRate) {
 }
 
 TEST_F(Adxl345Model, WritingTheSamePowerModeAgainDoesNotRestartTheSampleClock) {
-    write(POWER_CTL, 0x0F);  // asleep, 1 Hz
+    write_register(POWER_CTL, 0x0F);  // asleep, 1 Hz
     double samples = 0;
     for (int i = 0; i < 30; ++i) {
-        write(POWER_CTL, 0x0F);
+        write_register(POWER_CTL, 0x0F);
         samples += samples_in(0.1);
     }
     EXPECT_NEAR(samples, 3, 1) << "one a second while the program rewrites the register";
@@ -77,13 +77,13 @@ TEST_F(Adxl345Model, DataAreCountsInTheFormatOfDataFormat) {
         {0x08, 1.0, 256},   {0x0B, 15.9, 4070},  {0x0B, 17.0, 4095},  {0x09, -4.5, -1024},  // full resolution
         {0x04, 1.0, 0x4000}, {0x04, -1.0, -0x4000}, {0x0F, 1.0, 256 << 3},               // left-justified
     };
-    write(POWER_CTL, 0x08);
+    write_register(POWER_CTL, 0x08);
     for (auto c : cases) {
-        write(DATA_FORMAT, c.format);
+        write_register(DATA_FORMAT, c.format);
         accel.set_acceleration(c.g, 0, -c.g);
         wait(0.011);
-        const auto x = static_cast<__s_int16>(read(DATAX0) | read(DATAX0 + 1) << 8);
-        const auto z = static_cast<__s_int16>(read(DATAX0 + 4) | read(DATAX0 + 5) << 8);
+        const auto x = static_cast<__s_int16>(read_register(DATAX0) | read_register(DATAX0 + 1) << 8);
+        const auto z = static_cast<__s_int16>(read_register(DATAX0 + 4) | read_register(DATAX0 + 5) << 8);
         EXPECT_EQ(x, c.counts) << c.g << " g, format " << std::hex << int(c.format);
         EXPECT_EQ(x, sim::Adxl345::counts(c.g, c.format));
         EXPECT_EQ(z, sim::Adxl345::counts(-c.g, c.format));
@@ -91,20 +91,20 @@ TEST_F(Adxl345Model, DataAreCountsInTheFormatOfDataFormat) {
 }
 
 TEST_F(Adxl345Model, DataReadyComesWithEachSampleAndGoesWhenTheDataAreRead) {
-    write(POWER_CTL, 0x08);
+    write_register(POWER_CTL, 0x08);
     wait(0.011);
-    EXPECT_EQ(read(INT_SOURCE), 0x82);
+    EXPECT_EQ(read_register(INT_SOURCE), 0x82);
     wait(0.01);
-    EXPECT_EQ(read(INT_SOURCE), 0x83) << "a sample replaced an unread one";
-    read(DATAX0);
-    EXPECT_EQ(read(INT_SOURCE), 0x02);
+    EXPECT_EQ(read_register(INT_SOURCE), 0x83) << "a sample replaced an unread one";
+    read_register(DATAX0);
+    EXPECT_EQ(read_register(INT_SOURCE), 0x02);
 }
 
 // At 3200 samples a second and 400 kHz, samples land inside reads. The accelerations flip
 // every 100 µs between 1 g (bytes 00 01) and -0.5 g (bytes 80 FF).
 TEST_F(Adxl345Model, TheDataHoldStillWhileOneTransactionReadsThem) {
-    write(BW_RATE, 0x0F);
-    write(POWER_CTL, 0x08);
+    write_register(BW_RATE, 0x0F);
+    write_register(POWER_CTL, 0x08);
     bool positive = true;
     std::function<void()> flip = [&] {
         positive = !positive;
@@ -118,8 +118,8 @@ TEST_F(Adxl345Model, TheDataHoldStillWhileOneTransactionReadsThem) {
         __u_int16 word = 0;
         ASSERT_EQ(I2C2_read_word_from_external_device(ACCEL, DATAX0, &word), 0);
         words.insert(word);
-        const __u_int8 low = read(DATAX0);
-        pairs.insert(static_cast<__u_int16>(low << 8 | read(DATAX0 + 1)));
+        const __u_int8 low = read_register(DATAX0);
+        pairs.insert(static_cast<__u_int16>(low << 8 | read_register(DATAX0 + 1)));
     }
     EXPECT_EQ(words, (std::set<__u_int16>{0x0001, 0x80FF})) << "one sample's bytes in each transaction";
     EXPECT_GT(pairs.size(), 2u) << "two transactions may straddle a sample";

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/i2c2_chip_test.h"
+#include "i2c_board.h"
 #include "adxl345.h"
 #include "sim/devices/adxl345.h"
 
@@ -17,9 +17,9 @@ using Frames = std::vector<std::string>;
 constexpr std::uint8_t CONTROL_BYTE = 0xA6;
 constexpr std::uint32_t I2C2BRG = 0xBF805140;
 
-class Adxl345Test : public test::I2c2ChipTest {
+class Adxl345Test : public test::I2cDriverBoard {
 protected:
-    Adxl345Test() : I2c2ChipTest(sim::Part::PIC32MX220F032B, CONTROL_BYTE) {}
+    Adxl345Test() : I2cDriverBoard({.part = sim::Part::PIC32MX220F032B, .control_byte = CONTROL_BYTE}) {}
 };
 
 class Adxl345OnModel : public Adxl345Test {

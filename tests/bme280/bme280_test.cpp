@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "../support/i2c_device_test.h"
+#include "i2c_board.h"
 #include "bme280.h"
 #include "norvo_delay.h"
 #include "pic_32_bits_module_i2c.h"
@@ -15,14 +15,16 @@
 
 namespace {
 
-using namespace device_test;
+using namespace test;
+using sim::I2cLog;
 
 constexpr std::uint8_t CTRL_HUM = 0xF2, CTRL_MEAS = 0xF4, CONFIG = 0xF5, HUM_MSB = 0xFD;
 
-class Bme280Test : public ::testing::Test {
+class Bme280Test : public I2cDriverBoard {
 protected:
+    Bme280Test() : I2cDriverBoard({.part = sim::Part::PIC32MX150F128D, .crystal_hz = 16'000'000, .bus = 1, .budget_seconds = 10.0}) {}
     void SetUp() override {
-        board.set_time_budget(chip.cycles(10.0));
+        I2cDriverBoard::SetUp();
         BME280_t_fine = 0;
         delay_set_quartz(16);                      // the board's clock
         chip.clock().advance(chip.cycles(0.002));  // the chip has started up since power-on
@@ -38,9 +40,6 @@ protected:
 
     static constexpr std::uint8_t address = 0x77;
     static constexpr std::uint8_t control = address << 1;
-    sim::Board board{sim::Part::PIC32MX150F128D, 16'000'000};
-    sim::Chip& chip = board.chip();
-    sim::I2cBus& bus = board.i2c(1);
     sim::Bme280& sensor = bus.attach<sim::Bme280>("BME280", address);
 };
 

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "../support/i2c_device_test.h"
+#include "i2c_board.h"
 #include "sim/devices/bmp280.h"
 
 namespace {
 
-using namespace device_test;
+using namespace test;
 
 constexpr std::uint8_t STATUS = 0xF3, CTRL_MEAS = 0xF4, CONFIG = 0xF5, PRESS_MSB = 0xF7, TEMP_MSB = 0xFA;
 constexpr std::uint8_t MEASURING = 0x08, IM_UPDATE = 0x01;
@@ -22,8 +22,8 @@ constexpr std::uint8_t MEASURING = 0x08, IM_UPDATE = 0x01;
 // A chip powered long enough to have started up, unless a test starts from power-on.
 class Bmp280Model : public ModelTest<sim::Bmp280> {
 protected:
-    explicit Bmp280Model(bool started = true) : ModelTest(sim::Part::PIC32MX150F128B, 20'000'000, 2) {
-        if (started) run(0.002);
+    explicit Bmp280Model(bool started = true) : ModelTest({.part = sim::Part::PIC32MX150F128B}) {
+        if (started) wait(0.002);
     }
     bool refused(std::uint8_t reg) { return master.read(reg, 1).empty(); }
     std::uint32_t raw(std::uint8_t msb) {
@@ -43,15 +43,15 @@ protected:
 TEST_F(Bmp280PowerOn, PowersUpAsTheDatasheetSays) {
     EXPECT_TRUE(refused(STATUS));
     EXPECT_FALSE(master.write(CTRL_MEAS, 0x27));
-    run(0.00199);
+    wait(0.00199);
     EXPECT_TRUE(refused(0x88));
-    run(0.00001);
+    wait(0.00001);
     expect_registers(master, {{0xD0, 0x58}, {0xE0, 0x00}, {STATUS, 0x00}, {CTRL_MEAS, 0x00}, {CONFIG, 0x00},
                               {0xF7, 0x80}, {0xF8, 0x00}, {0xF9, 0x00}, {0xFA, 0x80}, {0xFB, 0x00}, {0xFC, 0x00}});
     // The data sheet's example words, low byte first, from 0x88 on.
     expect_registers(master, {{0x88, 0x70}, {0x89, 0x6B}, {0x8A, 0x43}, {0x8B, 0x67}, {0x8C, 0x18}, {0x8D, 0xFC},
                               {0x8E, 0x7D}, {0x8F, 0x8E}, {0x9E, 0x70}, {0x9F, 0x17}});
-    run(1.0);
+    wait(1.0);
     EXPECT_EQ(model.measurements(), 0u) << "sleep mode: no measurement";
 }
 
@@ -60,10 +60,10 @@ TEST_F(Bmp280PowerOn, APartThatAnswersWhileStartingUpShowsTheCopy) {
     ASSERT_TRUE(model.handle("start-up", {"answering"}));
     EXPECT_FALSE(model.handle("start-up", {"sometimes"}));
     expect_registers(master, {{STATUS, IM_UPDATE}, {0x88, 0x00}, {0x89, 0x00}, {0x9F, 0x00}});
-    run(0.00199);
+    wait(0.00199);
     EXPECT_EQ(master.read(STATUS), IM_UPDATE);
     EXPECT_EQ(master.read(0x8E), 0x00);
-    run(0.00001);
+    wait(0.00001);
     expect_registers(master, {{STATUS, 0x00}, {0x88, 0x70}, {0x9F, 0x17}});
     ASSERT_TRUE(model.handle("start-up", {"silent"}));
     master.write(0xE0, 0xB6);
@@ -85,15 +85,15 @@ TEST_F(Bmp280Model, ForcedMeasurementTakesItsTimeThenSleeps) {
     master.write(CTRL_MEAS, 0x55);
     EXPECT_TRUE(measuring());
     EXPECT_DOUBLE_EQ(model.measurement_seconds(), 0.0375);
-    run(0.037);
+    wait(0.037);
     EXPECT_TRUE(measuring());
     EXPECT_EQ(raw(TEMP_MSB), 0x80000u) << "results not in before the end";
-    run(0.001);
+    wait(0.001);
     EXPECT_FALSE(measuring());
     EXPECT_EQ(master.read(CTRL_MEAS), 0x54) << "back to sleep";
     EXPECT_EQ(raw(TEMP_MSB), 519888u & ~7u) << "x2: 17 bits";
     EXPECT_EQ(raw(PRESS_MSB), 415148u) << "x16: 20 bits";
-    run(1.0);
+    wait(1.0);
     EXPECT_EQ(model.measurements(), 1u);
 }
 
@@ -102,10 +102,10 @@ TEST_F(Bmp280Model, ForcedMeasurementTakesItsTimeThenSleeps) {
 TEST_F(Bmp280Model, NormalModeRepeatsAfterTheStandbyTime) {
     master.write(CONFIG, 0x20);
     master.write(CTRL_MEAS, 0x27);
-    run(1.0);
+    wait(1.0);
     EXPECT_EQ(model.measurements(), 15u) << "1 s / 68 ms";
     master.write(CTRL_MEAS, 0x24);
-    run(1.0);
+    wait(1.0);
     EXPECT_EQ(model.measurements(), 15u);
     EXPECT_FALSE(measuring());
 }
@@ -126,7 +126,7 @@ TEST_F(Bmp280Model, ResolutionFollowsTheOversamplingAndSkippedMeasurementsRead0x
     };
     for (auto c : cases) {
         master.write(CTRL_MEAS, c.ctrl);
-        run(0.1);
+        wait(0.1);
         EXPECT_EQ(raw(TEMP_MSB), c.temperature) << std::hex << int(c.ctrl);
         EXPECT_EQ(raw(PRESS_MSB), c.pressure) << std::hex << int(c.ctrl);
     }
@@ -138,13 +138,13 @@ TEST_F(Bmp280Model, TheFilterApproachesAStepInPressure) {
     master.write(CONFIG, 0x10);  // coefficient 16
     model.set_raw(500000, 400000);
     master.write(CTRL_MEAS, 0x25);
-    run(0.1);
+    wait(0.1);
     EXPECT_EQ(raw(PRESS_MSB), 400000u);
     model.set_raw(500000, 400160);
     double expected = 400000;
     for (int i = 0; i < 5; ++i) {
         master.write(CTRL_MEAS, 0x25);
-        run(0.1);
+        wait(0.1);
         expected = (expected * 15 + 400160) / 16;
         EXPECT_EQ(raw(PRESS_MSB), std::uint32_t(std::lround(expected))) << "measurement " << i + 2;
     }
@@ -170,22 +170,22 @@ TEST_F(Bmp280Model, SoftResetRestoresTheRegistersAndCopiesTheTrimmingAgain) {
     expect_registers(master, {{CTRL_MEAS, 0x00}, {CONFIG, 0x00}, {STATUS, IM_UPDATE}, {TEMP_MSB, 0x80}, {0xE0, 0x00}});
     EXPECT_EQ(master.read(0x88, 24), std::vector<std::uint8_t>(24, 0x00));
     model.set_answers_in_start_up(false);
-    run(0.00199);
+    wait(0.00199);
     EXPECT_TRUE(refused(STATUS));
-    run(0.00001);
+    wait(0.00001);
     expect_registers(master, {{STATUS, 0x00}, {0x88, 0x34}, {0x89, 0x12}, {0x8A, 0x43}});
     // A longer copy, as a test may ask for, holds im_update as long; the chip answers after its
     // start-up time all the same.
     model.set_start_up_seconds(0.005);
     master.write(0xE0, 0xB6);
-    run(0.002);
+    wait(0.002);
     EXPECT_EQ(master.read(STATUS), IM_UPDATE);
-    run(0.0029);
+    wait(0.0029);
     EXPECT_EQ(master.read(STATUS), IM_UPDATE);
-    run(0.0001);
+    wait(0.0001);
     EXPECT_EQ(master.read(STATUS), 0x00);
     const std::size_t before = model.measurements();
-    run(1.0);
+    wait(1.0);
     EXPECT_EQ(model.measurements(), before);
 }
 

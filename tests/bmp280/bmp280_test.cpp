@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../support/i2c_device_test.h"
+#include "i2c_board.h"
 #include "bmp280.h"
 #include "norvo_delay.h"
 #include "pic_32_bits_module_i2c.h"
@@ -17,7 +17,8 @@
 
 namespace {
 
-using namespace device_test;
+using namespace test;
+using sim::I2cLog;
 
 // The data sheet's worked example.
 constexpr bmx280::TemperatureTrimming example_t = {27504, 26435, -1000};
@@ -66,11 +67,11 @@ TEST(Bmx280Compensation, HasNoPressureWithoutTrimming) {
     (void)bmx280::fine_temperature(0xFFFFF, {0, -32768, -32768});
 }
 
-class Bmp280Driver : public ::testing::Test {
+class Bmp280Driver : public I2cDriverBoard {
 protected:
+    Bmp280Driver() : I2cDriverBoard({.part = sim::Part::PIC32MX150F128B, .budget_seconds = 10.0}) {}
     void SetUp() override {
-        board.set_time_budget(chip.cycles(10.0));  // a wait that never ends fails the test
-        IO_set_all_ports_as_inputs();
+        I2cDriverBoard::SetUp();
         BMP280_t_fine = 0;
         chip.clock().advance(chip.cycles(0.002));  // the chip has started up since power-on
     }
@@ -87,9 +88,6 @@ protected:
 
     static constexpr std::uint8_t address = 0x77;  // SDO high, so an unshifted or fixed address shows
     static constexpr std::uint8_t control = address << 1;
-    sim::Board board{sim::Part::PIC32MX150F128B, 20'000'000};
-    sim::Chip& chip = board.chip();
-    sim::I2cBus& bus = board.i2c(2);
     sim::Bmp280& sensor = bus.attach<sim::Bmp280>("BMP280", address);
 };
 

@@ -10,6 +10,9 @@
 
 namespace {
 
+using test::expect_screen;
+using test::PanelGlass;
+
 bool buffered(int x, int y) { return (Display_memory[x][y / 8] >> (y % 8)) & 1; }
 
 // The set pixels of a region as rows of '#' and '.'.
@@ -30,9 +33,9 @@ int set_pixels() { return [] {
     return n;
 }(); }
 
-std::string text_at(int x, int y, int cells) { return read_5x7_text(buffered, x, y, cells); }
+std::string text_at(int x, int y, int cells) { return test::read_5x7_text(buffered, x, y, cells); }
 
-using Drawing = GlcdTest;
+using Drawing = test::GlcdTest;
 
 TEST_F(Drawing, LineHasOnePixelPerColumnAndNoEndPoint) {
     Display_draw_line(0, 0, 10, 5, 0xFF);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../support/clock_model_test.h"
+#include "clock_model_test.h"
 #include "sim/board.h"
 #include "sim/devices/ds1337.h"
 
@@ -16,14 +16,14 @@ constexpr std::uint8_t SECONDS = 0x00, MINUTES = 0x01, HOURS = 0x02, DAY = 0x03,
                        CONTROL = 0x0E, STATUS = 0x0F;
 constexpr std::uint8_t EOSC = 0x80, OSF = 0x80, A2F = 0x02, A1F = 0x01;
 
-using Ds1337Model = device_test::ClockModelTest<sim::Ds1337>;
+using Ds1337Model = test::ClockModelTest<sim::Ds1337>;
 
 TEST_F(Ds1337Model, PowersUpWithOsfSetAndItsResetValues) {
     // Alarm registers and flags, undefined at power-on: every alarm register 0, both flags set.
-    device_test::expect_registers(master, {{SECONDS, 0x00}, {MINUTES, 0x00}, {HOURS, 0x00}, {DAY, 0x01},
+    test::expect_registers(master, {{SECONDS, 0x00}, {MINUTES, 0x00}, {HOURS, 0x00}, {DAY, 0x01},
                                       {DATE, 0x01}, {MONTH, 0x01}, {YEAR, 0x00}, {A1_SECONDS, 0x00}, {A1_DAY, 0x00},
                                       {A2_MINUTES, 0x00}, {A2_DAY, 0x00}, {CONTROL, 0x18}, {STATUS, 0x83}});
-    run(2.5);
+    wait(2.5);
     EXPECT_EQ(rtc.calendar(), "00-01-01 00:00:02");
     master.write(SECONDS, 0xFF);
     EXPECT_EQ(master.read(SECONDS), 0x7F) << "bit 7 reads 0";
@@ -49,8 +49,8 @@ TEST_F(Ds1337Model, TakesThePowerOnAlarmRegistersAndFlagsFromTheScript) {
     board.script("0s RTC power-on 0A 80");
     board.script("0s RTC power-on 0B 45");
     board.script("0s RTC power-on 0F 01");
-    run(0.001);
-    device_test::expect_registers(master, {{A1_DAY, 0x80}, {A2_MINUTES, 0x45}, {STATUS, 0x81}});
+    wait(0.001);
+    test::expect_registers(master, {{A1_DAY, 0x80}, {A2_MINUTES, 0x45}, {STATUS, 0x81}});
     expect_power_up_actions_refused({{"after 0 s", "power-on", {"0F", "00"}}});
 }
 
@@ -72,21 +72,21 @@ TEST_F(Ds1337Model, TakesTheOscillatorsStartUpTimeFromTheScript) {
 // Cleared, EOSC starts the crystal again: the count resumes after its start-up.
 TEST_F(Ds1337Model, EoscStopsTheClockAndSetsOsfASecondsWriteRestartsTheSecond) {
     rtc.set_clock(2015, 11, 22, 16, 20, 55);
-    run(0.5);
+    wait(0.5);
     master.write(CONTROL, EOSC);
     EXPECT_EQ(master.read(STATUS) & OSF, OSF);
-    run(10);
+    wait(10);
     EXPECT_EQ(rtc.calendar(), "15-11-22 16:20:55");
     master.write(CONTROL, 0x00);
-    run(1.35);
+    wait(1.35);
     EXPECT_EQ(rtc.calendar(), "15-11-22 16:20:55") << "the crystal is starting";
-    run(0.1);
+    wait(0.1);
     EXPECT_EQ(rtc.calendar(), "15-11-22 16:20:56");
-    run(0.7);
+    wait(0.7);
     master.write(SECONDS, 0x30);
-    run(0.9);
+    wait(0.9);
     EXPECT_EQ(master.read(SECONDS), 0x30) << "the second restarted with the write";
-    run(0.2);
+    wait(0.2);
     EXPECT_EQ(master.read(SECONDS), 0x31);
 }
 
@@ -106,13 +106,13 @@ TEST_F(Ds1337Model, TheCalendarKnowsMonthLengthsLeapYearsTheCenturyAndBothHourCo
         rtc.set_clock(c.year, c.month, c.day, 0, 59, 59, 1);
         master.write(HOURS, c.hour_register);
         master.write(SECONDS, 0x59);  // restarts the second
-        run(1);
+        wait(1);
         EXPECT_EQ(rtc.calendar(), c.after);
         EXPECT_EQ(master.read(DAY), c.weekday_after) << c.after;
         EXPECT_EQ(master.read(MONTH) >> 7, c.century_after) << c.after;
     }
     rtc.set_clock(2015, 11, 22, 23, 59, 59, 7);
-    run(1);
+    wait(1);
     EXPECT_EQ(master.read(DAY), 1) << "the day of the week counts 1 to 7";
 }
 
@@ -173,7 +173,7 @@ TEST_F(Ds1337Alarms, TheFlagStaysUntilWritten0AndRisesWhateverTheInterruptEnable
     master.write(CONTROL, 0x00);  // A1IE off
     master.write(A1_SECONDS, {0x01, 0x21, 0x16});
     EXPECT_EQ(first_flag(A1F, 10), 6);
-    run(5);
+    wait(5);
     master.write(STATUS, A1F | A2F);
     EXPECT_EQ(master.read(STATUS) & A1F, A1F) << "a 1 written keeps it";
     master.write(STATUS, 0x00);

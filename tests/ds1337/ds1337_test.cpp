@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "../support/i2c_device_test.h"
-#include "../support/rtcc_driver_test.h"
+#include "i2c_board.h"
+#include "rtcc_driver_test.h"
 #include "ds1337.h"
 #include "sim/devices/ds1337.h"
 
 namespace {
 
-using namespace device_test;
+using namespace test;
 
 constexpr std::uint8_t RTC = 0xD0;  // the chip's control byte
 constexpr std::uint8_t SECONDS = 0x00, MINUTES = 0x01, HOURS = 0x02, DATE = 0x04, MONTH = 0x05, YEAR = 0x06,

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "i2c_frames.h"
+#include "i2c_board.h"
 #include "sim/board.h"
 #include "sim/devices/eeprom_24xx.h"
 
@@ -13,28 +13,24 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Acks = std::vector<bool>;
 
-class EepromModel : public ::testing::Test {
+class EepromModel : public test::I2cBoard {
 protected:
     // The cells from `address` on, read in one sequential read after a dummy write.
     Bytes read(std::size_t address, std::size_t count) {
         return master.read_from(0xA0, {std::uint8_t(address >> 8), std::uint8_t(address & 0xFF)}, count);
     }
-    void wait(double seconds) { chip.clock().advance(chip.cycles(seconds)); }
 
-    sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
-    sim::Chip& chip = board.chip();
-    sim::I2cBus& bus = board.i2c(2);
     sim::Eeprom24xx& eeprom = bus.attach<sim::Eeprom24xx>("EEPROM");
-    test_support::I2cFrames master{bus};
+    test::DirectMaster master{bus};
 };
 
 TEST_F(EepromModel, AWriteTakesEffectAfterItsCycleDuringWhichNothingIsAcknowledged) {
     EXPECT_EQ(eeprom.cell(0x0010), 0xFF) << "erased";
-    EXPECT_EQ(master.write({0xA0, 0x00, 0x10, 0xAA}), (Acks{true, true, true, true}));
+    EXPECT_EQ(master.frame({0xA0, 0x00, 0x10, 0xAA}), (Acks{true, true, true, true}));
     EXPECT_TRUE(eeprom.busy());
     wait(4.9e-3);
-    EXPECT_EQ(master.write({0xA0}), (Acks{false})) << "acknowledge polling: busy for 5 ms";
-    EXPECT_TRUE(master.read(0xA1, 1).empty()) << "reads are refused as well";
+    EXPECT_EQ(master.frame({0xA0}), (Acks{false})) << "acknowledge polling: busy for 5 ms";
+    EXPECT_TRUE(master.read_frame(0xA1, 1).empty()) << "reads are refused as well";
     EXPECT_EQ(eeprom.cell(0x0010), 0xFF) << "the cell changes when the cycle ends";
     wait(0.2e-3);
     EXPECT_FALSE(eeprom.busy());
@@ -45,7 +41,7 @@ TEST_F(EepromModel, AWriteTakesEffectAfterItsCycleDuringWhichNothingIsAcknowledg
 }
 
 TEST_F(EepromModel, APageWriteWrapsInsideItsPage) {
-    master.write({0xA0, 0x00, 0x3E, 1, 2, 3, 4});
+    master.frame({0xA0, 0x00, 0x3E, 1, 2, 3, 4});
     wait(6e-3);
     EXPECT_EQ(read(0x003E, 2), (Bytes{1, 2}));
     EXPECT_EQ(read(0x0000, 2), (Bytes{3, 4})) << "past 0x3F the counter goes back to the page's start";
@@ -54,14 +50,14 @@ TEST_F(EepromModel, APageWriteWrapsInsideItsPage) {
 
 TEST_F(EepromModel, OnlyAStopAfterDataBytesWrites) {
     // The dummy write: a repeated START instead of a STOP drops the data byte.
-    master.write({0xA0, 0x01, 0x00, 0x55}, false);
-    EXPECT_EQ(master.read(0xA1, 1), Bytes{0xFF}) << "nothing written at 0x0100";
+    master.frame({0xA0, 0x01, 0x00, 0x55}, false);
+    EXPECT_EQ(master.read_frame(0xA1, 1), Bytes{0xFF}) << "nothing written at 0x0100";
     EXPECT_FALSE(eeprom.busy());
     // A STOP after the address bytes only sets the counter, which a current-address read uses.
     eeprom.load(0x0123, {0x42, 0x43});
-    master.write({0xA0, 0x01, 0x23});
+    master.frame({0xA0, 0x01, 0x23});
     EXPECT_FALSE(eeprom.busy());
-    EXPECT_EQ(master.read(0xA1, 2), (Bytes{0x42, 0x43}));
+    EXPECT_EQ(master.read_frame(0xA1, 2), (Bytes{0x42, 0x43}));
     EXPECT_EQ(eeprom.pointer(), 0x0125u);
     wait(6e-3);
     EXPECT_EQ(eeprom.cell(0x0100), 0xFF);
@@ -76,16 +72,16 @@ TEST_F(EepromModel, ASequentialReadWrapsAtTheEndOfMemory) {
 
 TEST_F(EepromModel, AddressBitsAboveTheSizeAreIgnored) {
     auto& small = bus.attach<sim::Eeprom24xx>("SMALL", 3, sim::EepromGeometry{4096, 32, 5e-3});  // 24LC32 at 0x53
-    EXPECT_EQ(master.write({0xA6, 0xF0, 0x10, 0x5A}), (Acks{true, true, true, true}));
+    EXPECT_EQ(master.frame({0xA6, 0xF0, 0x10, 0x5A}), (Acks{true, true, true, true}));
     wait(6e-3);
     EXPECT_EQ(small.cell(0x0010), 0x5A);
     EXPECT_EQ(eeprom.cell(0x0010), 0xFF) << "the part at 0x50 was not addressed";
-    EXPECT_EQ(master.write({0xA8}), (Acks{false})) << "nobody at 0x54";
+    EXPECT_EQ(master.frame({0xA8}), (Acks{false})) << "nobody at 0x54";
 }
 
 TEST_F(EepromModel, AStuckBitReadsItsLevelWhateverIsWritten) {
     eeprom.stick_bit(0x0010, 1, false);
-    master.write({0xA0, 0x00, 0x10, 0xAA});
+    master.frame({0xA0, 0x00, 0x10, 0xAA});
     wait(6e-3);
     EXPECT_EQ(read(0x0010, 1), Bytes{0xA8});
 }

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "i2c2_driver_board.h"
+#include "i2c_board.h"
 #include "i2c_eeprom.h"
 #include "sim/devices/eeprom_24xx.h"
 #include "sim/i2c_bus.h"
@@ -17,15 +17,17 @@ using namespace sim::i2c;
 using sim::I2cCondition;
 using sim::I2cLog;
 
-class I2cEeprom : public test_support::I2c2DriverBoard<I2C_EEPROM_initialize> {
+// The bus opened and clocked by the driver's initialise, and the log cleared.
+class I2cEeprom : public test::I2cDriverBoard {
 protected:
+    I2cEeprom() : I2cDriverBoard({.budget_seconds = 2.0}) {}
     void SetUp() override {
-        I2c2DriverBoard::SetUp();
+        I2cDriverBoard::SetUp();
+        I2C_EEPROM_initialize(100);
+        bus.clear_log();
         eeprom.load(0x0010, {0x5A});
         eeprom.load(0x7FFF, {0x3C});
     }
-    void wait(double seconds) { chip.clock().advance(chip.cycles(seconds)); }
-    double seconds_since(sim::Cycles from) const { return chip.seconds(chip.now() - from); }
 
     sim::Eeprom24xx& eeprom = bus.attach<sim::Eeprom24xx>("EEPROM");
 };

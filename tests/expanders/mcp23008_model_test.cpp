@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "i2c_frames.h"
+#include "i2c_board.h"
 #include "sim/board.h"
 #include "sim/devices/mcp23008.h"
 
@@ -14,16 +14,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 enum : std::uint8_t { IODIR, IPOL, GPINTEN, DEFVAL, INTCON, IOCON, GPPU, INTF, INTCAP, GPIO, OLAT };
 
-class Mcp23008Model : public ::testing::Test {
+class Mcp23008Model : public test::I2cBoard {
 protected:
-    void set(std::uint8_t reg, std::uint8_t value) { master.write({0x40, reg, value}); }
+    void set(std::uint8_t reg, std::uint8_t value) { master.frame({0x40, reg, value}); }
     std::uint8_t get(std::uint8_t reg) { return master.read_from(0x40, {reg}, 1).at(0); }
     void drive(int bit, sim::Drive d) { u2.pins().drive(bit, d); }
 
-    sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
-    sim::I2cBus& bus = board.i2c(2);
     sim::Mcp23008& u2 = bus.attach<sim::Mcp23008>("U2", 0);
-    test_support::I2cFrames master{bus};
+    test::DirectMaster master{bus};
 };
 
 // From 0x00 on, the pointer moves on after every byte and wraps after OLAT (0x0A).
@@ -34,7 +32,7 @@ TEST_F(Mcp23008Model, ResetValuesReadInOneSequentialRead) {
 
 TEST_F(Mcp23008Model, SeqopHoldsThePointerOnItsRegister) {
     set(IOCON, 0x20);
-    master.write({0x40, OLAT, 0x01, 0x02, 0x03});
+    master.frame({0x40, OLAT, 0x01, 0x02, 0x03});
     EXPECT_EQ(u2.peek(OLAT), 0x03);
     EXPECT_EQ(u2.peek(0x00), 0xFF) << "IODIR, after OLAT, untouched";
     EXPECT_EQ(master.read_from(0x40, {OLAT}, 3), (Bytes{0x03, 0x03, 0x03}));
@@ -101,10 +99,10 @@ TEST_F(Mcp23008Model, InterruptAgainstTheDefaultValueLastsWhileThePinDiffers) {
 
 TEST_F(Mcp23008Model, AnswersAtItsAddressPinsOnly) {
     auto& u3 = bus.attach<sim::Mcp23008>("U3", 7);
-    EXPECT_EQ(master.write({0x4E, OLAT, 0x3C}), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(master.frame({0x4E, OLAT, 0x3C}), (std::vector<bool>{true, true, true}));
     EXPECT_EQ(u3.peek(OLAT), 0x3C);
     EXPECT_EQ(u2.peek(OLAT), 0x00);
-    EXPECT_EQ(master.write({0x50}), std::vector<bool>{false});
+    EXPECT_EQ(master.frame({0x50}), std::vector<bool>{false});
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "ff.h"
 #include "test_disk.h"
 
-using namespace fat_test;
+using namespace test;
 
 namespace {
 

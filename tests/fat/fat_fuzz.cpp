@@ -9,7 +9,7 @@
 #include "ff.h"
 #include "test_disk.h"
 
-using fat_test::disk;
+using test::disk;
 
 namespace {
 
@@ -27,7 +27,7 @@ void write_text(FIL* f, size_t length, unsigned seed) {
 
 void check_disk() {
     if (disk().log.size() > MAX_ACCESSES) std::abort();  // a walk that is not bounded
-    for (const fat_test::Access& a : disk().log) {
+    for (const test::Access& a : disk().log) {
         if (a.kind == 'w' && a.sector == 0) std::abort();
     }
 }
@@ -36,7 +36,7 @@ void check_disk() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> image(data, data + size);
-    image.resize((size + fat_test::SECTOR - 1) / fat_test::SECTOR * fat_test::SECTOR, 0);
+    image.resize((size + test::SECTOR - 1) / test::SECTOR * test::SECTOR, 0);
     disk().load(std::move(image));
     disk().sectors = DISK_SECTORS;
 

@@ -11,7 +11,7 @@
 #include "ff.h"
 #include "test_disk.h"
 
-using namespace fat_test;
+using namespace test;
 
 namespace {
 

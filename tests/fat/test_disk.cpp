@@ -6,7 +6,7 @@
 #include "diskio.h"
 #include "ff.h"
 
-namespace fat_test {
+namespace test {
 
 TestDisk& disk() {
     static TestDisk d;
@@ -54,9 +54,9 @@ uint32_t fat_time(int year, int month, int day, int hour, int minute, int second
            static_cast<uint32_t>(minute) << 5 | static_cast<uint32_t>(second / 2);
 }
 
-}  // namespace fat_test
+}  // namespace test
 
-using fat_test::disk;
+using test::disk;
 
 extern "C" {
 
@@ -73,28 +73,28 @@ DSTATUS disk_status(BYTE drv) {
 }
 
 DRESULT disk_read(BYTE pdrv, BYTE* buff, DWORD sector, UINT count) {
-    fat_test::TestDisk& d = disk();
+    test::TestDisk& d = disk();
     if (pdrv != 0 || count == 0) return RES_PARERR;
     if (!d.started) return RES_NOTRDY;
     for (UINT i = 0; i < count; i++) {
         uint32_t s = sector + i;
         d.log.push_back({'r', s});
         if (d.fail_reads || s >= d.sectors) return RES_ERROR;
-        BYTE* to = buff + i * fat_test::SECTOR;
+        BYTE* to = buff + i * test::SECTOR;
         auto far = d.beyond.find(s);
         if (far != d.beyond.end()) {
-            std::memcpy(to, far->second.data(), fat_test::SECTOR);
-        } else if (uint64_t(s + 1) * fat_test::SECTOR <= d.image.size()) {
-            std::memcpy(to, d.image.data() + uint64_t(s) * fat_test::SECTOR, fat_test::SECTOR);
+            std::memcpy(to, far->second.data(), test::SECTOR);
+        } else if (uint64_t(s + 1) * test::SECTOR <= d.image.size()) {
+            std::memcpy(to, d.image.data() + uint64_t(s) * test::SECTOR, test::SECTOR);
         } else {
-            std::memset(to, 0, fat_test::SECTOR);
+            std::memset(to, 0, test::SECTOR);
         }
     }
     return RES_OK;
 }
 
 DRESULT disk_write(BYTE pdrv, const BYTE* buff, DWORD sector, UINT count) {
-    fat_test::TestDisk& d = disk();
+    test::TestDisk& d = disk();
     if (pdrv != 0 || count == 0) return RES_PARERR;
     if (!d.started) return RES_NOTRDY;
     if (d.protect) return RES_WRPRT;
@@ -107,11 +107,11 @@ DRESULT disk_write(BYTE pdrv, const BYTE* buff, DWORD sector, UINT count) {
             return RES_ERROR;
         }
         d.log.push_back({'w', s});
-        const BYTE* from = buff + i * fat_test::SECTOR;
-        if (uint64_t(s + 1) * fat_test::SECTOR <= d.image.size()) {
-            std::memcpy(d.image.data() + uint64_t(s) * fat_test::SECTOR, from, fat_test::SECTOR);
+        const BYTE* from = buff + i * test::SECTOR;
+        if (uint64_t(s + 1) * test::SECTOR <= d.image.size()) {
+            std::memcpy(d.image.data() + uint64_t(s) * test::SECTOR, from, test::SECTOR);
         } else {
-            d.beyond[s].assign(from, from + fat_test::SECTOR);
+            d.beyond[s].assign(from, from + test::SECTOR);
         }
     }
     return RES_OK;

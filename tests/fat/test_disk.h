@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace fat_test {
+namespace test {
 
 constexpr uint32_t SECTOR = 512;
 
@@ -44,6 +44,6 @@ TestDisk& disk();
 // FAT date-time word.
 uint32_t fat_time(int year, int month, int day, int hour, int minute, int second);
 
-}  // namespace fat_test
+}  // namespace test
 
 #endif

@@ -6,6 +6,7 @@
 #include "pic_32_bits_module_spi.h"
 
 using Bytes = std::vector<uint8_t>;
+using test::GlcdTest;
 
 TEST(GlcdInit, SendsTheStartUpStreamAndLeavesABlankPanel) {
     sim::Board board{sim::Part::PIC32MX150F128D, 16'000'000};
@@ -204,7 +205,7 @@ TEST(GlcdFrame, AWholeFrameTakesItsBytesAtTheBusRate) {
     for (unsigned mhz : {16u, 32u}) {
         sim::Board board{sim::Part::PIC32MX150F128D, mhz * 1'000'000};
         board.add<sim::St7565>("GLCD");
-        const double seconds = test_support::whole_frame_seconds(board, mhz);
+        const double seconds = test::whole_frame_seconds(board, mhz);
         const double bits = 8.0 * 8 * (3 + 128) / (mhz * 1e6 / 6);
         std::printf("ST7565 frame at %u MHz: %.2f ms (the bits alone %.2f ms)\n", mhz, seconds * 1e3, bits * 1e3);
         EXPECT_GT(seconds, bits) << mhz << " MHz";

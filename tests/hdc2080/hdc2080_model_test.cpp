@@ -5,18 +5,18 @@
 
 #include <cstdint>
 
-#include "../support/i2c_device_test.h"
+#include "i2c_board.h"
 #include "sim/devices/hdc2080.h"
 
 namespace {
 
-using namespace device_test;
+using namespace test;
 
 constexpr std::uint8_t STATUS = 0x04, ENABLE = 0x07, DEVICE_CONFIG = 0x0E, MEASUREMENT_CONFIG = 0x0F;
 
 class Hdc2080Model : public ModelTest<sim::Hdc2080> {
 protected:
-    Hdc2080Model() : ModelTest(sim::Part::PIC32MX150F128B, 20'000'000, 2) {}
+    Hdc2080Model() : ModelTest({.part = sim::Part::PIC32MX150F128B}) {}
     std::uint16_t word(std::uint8_t low) {
         const std::uint8_t l = master.read(low), h = master.read(static_cast<std::uint8_t>(low + 1));
         return static_cast<std::uint16_t>(h << 8 | l);
@@ -31,7 +31,7 @@ TEST_F(Hdc2080Model, PowersUpAsTheDatasheetSays) {
     master.write(0xFE, 0x12);
     master.write(0x00, 0x12);
     expect_registers(master, {{0xFE, 0xD0}, {0x00, 0x00}});
-    run(10.0);
+    wait(10.0);
     EXPECT_EQ(model.measurements(), 0u);
 }
 
@@ -42,10 +42,10 @@ TEST_F(Hdc2080Model, ATriggerConvertsOnceAndClearsItself) {
     model.set_humidity(45.9);
     trigger();
     EXPECT_DOUBLE_EQ(model.conversion_seconds(), 0.00127);
-    run(0.0012);
+    wait(0.0012);
     EXPECT_EQ(master.read(MEASUREMENT_CONFIG), 0x01) << "still converting";
     EXPECT_EQ(word(0x00), 0);
-    run(0.0001);
+    wait(0.0001);
     EXPECT_EQ(master.read(MEASUREMENT_CONFIG), 0x00);
     EXPECT_EQ(word(0x00), 24824) << "62.5 / 165 x 65536, 14 bits";
     EXPECT_EQ(word(0x02), 30080) << "0.459 x 65536 = 30081.0, 14 bits";
@@ -54,13 +54,13 @@ TEST_F(Hdc2080Model, ATriggerConvertsOnceAndClearsItself) {
     master.write(MEASUREMENT_CONFIG, 0x90);  // 9-bit temperature, 11-bit humidity
     EXPECT_DOUBLE_EQ(model.conversion_seconds(), 0.000625);
     trigger();
-    run(0.001);
+    wait(0.001);
     EXPECT_EQ(word(0x00), 24824 & 0xFF80);
     EXPECT_EQ(word(0x02), 30081 & 0xFFE0);
     master.write(MEASUREMENT_CONFIG, 0x02);  // temperature only
     model.set_humidity(10);
     trigger();
-    run(0.001);
+    wait(0.001);
     EXPECT_EQ(word(0x02), 30081 & 0xFFE0) << "humidity not measured";
 }
 
@@ -71,7 +71,7 @@ TEST_F(Hdc2080Model, OffsetsShiftTheResults) {
     master.write(0x08, 0x02);
     master.write(0x09, 0xD2);
     trigger();
-    run(0.01);
+    wait(0.01);
     EXPECT_EQ(word(0x00), (sim::Hdc2080::raw_temperature(20) + 2 * 64) & 0xFFFC);
     EXPECT_EQ(word(0x02), (sim::Hdc2080::raw_humidity(45) - 46 * 128) & 0xFFFC);
 }
@@ -80,18 +80,18 @@ TEST_F(Hdc2080Model, OffsetsShiftTheResults) {
 // clears itself.
 TEST_F(Hdc2080Model, AutomaticModeMeasuresAtItsRate) {
     master.write(DEVICE_CONFIG, 0x40);
-    run(10.0);
+    wait(10.0);
     EXPECT_EQ(model.measurements(), 0u) << "not before a trigger";
     trigger();
-    run(10.01);
+    wait(10.01);
     EXPECT_EQ(model.measurements(), 3u) << "at 0, 5 and 10 s";
     master.write(DEVICE_CONFIG, 0x50);
     trigger();
-    run(3.01);
+    wait(3.01);
     EXPECT_EQ(model.measurements(), 7u) << "and at 0, 1, 2 and 3 s of the new rate";
     master.write(DEVICE_CONFIG, 0x80);
     EXPECT_EQ(master.read(DEVICE_CONFIG), 0x00);
-    run(3.0);
+    wait(3.0);
     EXPECT_EQ(model.measurements(), 7u);
 }
 
@@ -106,23 +106,23 @@ TEST_F(Hdc2080Model, ThresholdsFlagsAndThePad) {
     master.write(DEVICE_CONFIG, 0x07);  // pad on, active high, comparator mode
     model.set_temperature(25);
     trigger();
-    run(0.01);
+    wait(0.01);
     EXPECT_TRUE(model.interrupt_asserted());
     EXPECT_TRUE(board.pins().level(sim::pin("RB4")));
     EXPECT_EQ(master.read(STATUS), 0xC0);
     EXPECT_EQ(master.read(STATUS), 0x40) << "comparator mode: the read clears DRDY only";
     model.set_temperature(23);
     trigger();
-    run(0.01);
+    wait(0.01);
     EXPECT_EQ(master.read(STATUS), 0x80) << "below the threshold again";
     EXPECT_FALSE(board.pins().level(sim::pin("RB4")));
     master.write(DEVICE_CONFIG, 0x04);  // level-sensitive, active low
     model.set_temperature(25);
     trigger();
-    run(0.01);
+    wait(0.01);
     model.set_temperature(23);
     trigger();
-    run(0.01);
+    wait(0.01);
     EXPECT_FALSE(board.pins().level(sim::pin("RB4"))) << "active low, still flagged";
     EXPECT_EQ(master.read(STATUS), 0xC0) << "kept until read";
     EXPECT_TRUE(board.pins().level(sim::pin("RB4")));

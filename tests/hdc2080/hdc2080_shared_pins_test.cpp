@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "hdc2080.h"
+#include "i2c_board.h"
 #include "lcd.h"
 #include "pic_32_bits_module_i2c.h"
 #include "pic_32_bits_module_io.h"
@@ -15,19 +16,17 @@
 
 namespace {
 
-class Hdc2080BesideTheDisplay : public ::testing::Test {
+class Hdc2080BesideTheDisplay : public test::I2cDriverBoard {
 protected:
+    Hdc2080BesideTheDisplay() : I2cDriverBoard({.part = sim::Part::PIC32MX150F128D, .bus = 1, .budget_seconds = 5.0}) {}
     void SetUp() override {
-        board.set_time_budget(chip.cycles(5.0));
-        IO_set_all_ports_as_inputs();
+        I2cDriverBoard::SetUp();
         LCD_initialize(20);
         HDC2080_initialize(0x40, 100);
     }
 
-    sim::Board board{sim::Part::PIC32MX150F128D, 20'000'000};
-    sim::Chip& chip = board.chip();
     sim::St7036& lcd = board.add<sim::St7036>("LCD", sim::example_board_lcd_wiring());
-    sim::Hdc2080& sensor = board.i2c(1).attach<sim::Hdc2080>("HDC2080", 0x40);
+    sim::Hdc2080& sensor = bus.attach<sim::Hdc2080>("HDC2080", 0x40);
 };
 
 TEST_F(Hdc2080BesideTheDisplay, TheDisplayCannotBeWrittenWhileI2c1HoldsItsPins) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "../support/i2c_device_test.h"
+#include "i2c_board.h"
 #include "hdc2080.h"
 #include "norvo_delay.h"
 #include "pic_32_bits_module_io.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace device_test;
+using namespace test;
 
 constexpr std::uint8_t DEVICE_CONFIG = 0x0E, MEASUREMENT_CONFIG = 0x0F;
 
@@ -59,11 +59,11 @@ TEST(Hdc2080Conversions, ThresholdBytes) {
     }
 }
 
-class Hdc2080Driver : public ::testing::Test {
+class Hdc2080Driver : public I2cDriverBoard {
 protected:
+    Hdc2080Driver() : I2cDriverBoard({.part = sim::part_named(TEST_PART), .bus = TEST_BUS, .budget_seconds = 10.0}) {}
     void SetUp() override {
-        board.set_time_budget(chip.cycles(10.0));
-        IO_set_all_ports_as_inputs();
+        I2cDriverBoard::SetUp();
         delay_set_quartz(20);
     }
     void start() {
@@ -74,9 +74,6 @@ protected:
 
     static constexpr std::uint8_t address = 0x41;  // ADDR high, so an unshifted or fixed address shows
     static constexpr std::uint8_t control = address << 1;
-    sim::Board board{sim::part_named(TEST_PART), 20'000'000};
-    sim::Chip& chip = board.chip();
-    sim::I2cBus& bus = board.i2c(TEST_BUS);
     sim::Hdc2080& sensor = bus.attach<sim::Hdc2080>("HDC2080", address);
 };
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "../common/i2c2_chip_test.h"
+#include "i2c_board.h"
 #include "sim/devices/hmc5883.h"
 
 namespace {
@@ -13,19 +13,19 @@ namespace {
 constexpr __u_int8 MAG = 0x3C;  // 0x1E
 constexpr __u_int8 CRA = 0, CRB = 1, MODE = 2, X_HIGH = 3, Z_HIGH = 5, Y_HIGH = 7, STATUS = 9;
 
-class Hmc5883Model : public test::I2c2ChipTest {
+class Hmc5883Model : public test::I2cDriverBoard {
 protected:
-    Hmc5883Model() : I2c2ChipTest(sim::Part::PIC32MX220F032B, MAG) {}
+    Hmc5883Model() : I2cDriverBoard({.part = sim::Part::PIC32MX220F032B, .control_byte = MAG}) {}
     void SetUp() override {
-        I2c2ChipTest::SetUp();
+        I2cDriverBoard::SetUp();
         open_bus(100);
     }
     __s_int16 axis(__u_int8 high_register) {
-        const __u_int8 high = read(high_register);
-        return static_cast<__s_int16>(high << 8 | read(high_register + 1));
+        const __u_int8 high = read_register(high_register);
+        return static_cast<__s_int16>(high << 8 | read_register(high_register + 1));
     }
     void read_all_data() {
-        for (__u_int8 r = X_HIGH; r < X_HIGH + 6; ++r) read(r);
+        for (__u_int8 r = X_HIGH; r < X_HIGH + 6; ++r) read_register(r);
     }
 
     sim::Hmc5883& compass = bus.attach<sim::Hmc5883>("MAG");
@@ -33,36 +33,36 @@ protected:
 
 TEST_F(Hmc5883Model, PowersOnWithOneMeasurementThenIdles) {
     compass.set_field(0.5, 0, 0);
-    EXPECT_EQ(read(CRA), 0x10);
-    EXPECT_EQ(read(CRB), 0x20);
-    EXPECT_EQ(read(10), 'H');
-    EXPECT_EQ(read(11), '4');
-    EXPECT_EQ(read(12), '3');
+    EXPECT_EQ(read_register(CRA), 0x10);
+    EXPECT_EQ(read_register(CRB), 0x20);
+    EXPECT_EQ(read_register(10), 'H');
+    EXPECT_EQ(read_register(11), '4');
+    EXPECT_EQ(read_register(12), '3');
     wait(0.01);
     EXPECT_EQ(compass.samples(), 1u);
-    EXPECT_EQ(read(MODE), 0x03) << "idle after the single measurement";
+    EXPECT_EQ(read_register(MODE), 0x03) << "idle after the single measurement";
     EXPECT_EQ(axis(X_HIGH), 545) << "0.5 G at 1090 counts a gauss";
     wait(1.0);
     EXPECT_EQ(compass.samples(), 1u);
 }
 
 TEST_F(Hmc5883Model, UndefinedBitsIgnoreWrites) {
-    write(CRA, 0xFF);
-    write(CRB, 0x3F);
-    write(MODE, 0xFF);
-    write(STATUS, 0xFF);
-    write(10, 0x00);
-    EXPECT_EQ(read(CRA), 0x7F);
-    EXPECT_EQ(read(CRB), 0x20);
-    EXPECT_EQ(read(MODE), 0x83);
-    EXPECT_EQ(read(10), 'H');
+    write_register(CRA, 0xFF);
+    write_register(CRB, 0x3F);
+    write_register(MODE, 0xFF);
+    write_register(STATUS, 0xFF);
+    write_register(10, 0x00);
+    EXPECT_EQ(read_register(CRA), 0x7F);
+    EXPECT_EQ(read_register(CRB), 0x20);
+    EXPECT_EQ(read_register(MODE), 0x83);
+    EXPECT_EQ(read_register(10), 'H');
 }
 
 TEST_F(Hmc5883Model, ContinuousModeMeasuresAtTheOutputRateFromTwoPeriodsOn) {
     const double rates[] = {0.75, 1.5, 3, 7.5, 15, 30, 75};
     for (unsigned code = 0; code < 7; ++code) {
-        write(CRA, static_cast<__u_int8>(code << 2));
-        write(MODE, 0x00);
+        write_register(CRA, static_cast<__u_int8>(code << 2));
+        write_register(MODE, 0x00);
         const std::uint64_t before = compass.samples();
         wait(1.9 / rates[code]);
         EXPECT_EQ(compass.samples(), before) << rates[code] << " Hz: nothing before two periods";
@@ -82,10 +82,10 @@ TEST_F(Hmc5883Model, ReadingsAreTwelveBitCountsOfTheGainOrMinus4096OutOfRange) {
     } cases[] = {{0x00, 1.0, 1370}, {0x20, -1.0, -1090}, {0x40, 2.0, 1640}, {0x60, 3.1, 2046},
                  {0x80, 4.65, 2046}, {0xA0, -5.0, -1950}, {0xC0, 6.0, 1980}, {0xE0, 8.1, 1863},
                  {0x20, 1.9, -4096}, {0x20, -1.88, -4096}, {0xE0, -8.8, -2024}};
-    write(CRA, 0x18);  // 75 Hz
-    write(MODE, 0x00);
+    write_register(CRA, 0x18);  // 75 Hz
+    write_register(MODE, 0x00);
     for (auto c : cases) {
-        write(CRB, c.gain);
+        write_register(CRB, c.gain);
         compass.set_field(0, 0, c.gauss);
         wait(0.05);
         read_all_data();
@@ -97,11 +97,11 @@ TEST_F(Hmc5883Model, ReadingsAreTwelveBitCountsOfTheGainOrMinus4096OutOfRange) {
 
 TEST_F(Hmc5883Model, ANewGainTakesFromTheSecondMeasurementAfterItIsWritten) {
     compass.set_field(1.0, 0, 0);
-    write(CRA, 0x18);
-    write(MODE, 0x00);
+    write_register(CRA, 0x18);
+    write_register(MODE, 0x00);
     wait(0.03);
     read_all_data();
-    write(CRB, 0xE0);
+    write_register(CRB, 0xE0);
     wait(1 / 75.0);
     EXPECT_EQ(axis(X_HIGH), 1090) << "the first measurement keeps the old gain";
     read_all_data();
@@ -111,31 +111,31 @@ TEST_F(Hmc5883Model, ANewGainTakesFromTheSecondMeasurementAfterItIsWritten) {
 
 TEST_F(Hmc5883Model, TheDataLockUntilAllSixRegistersAreRead) {
     compass.set_field(0.1, 0.2, 0.3);
-    write(CRA, 0x18);
-    write(MODE, 0x00);
+    write_register(CRA, 0x18);
+    write_register(MODE, 0x00);
     wait(0.03);
     EXPECT_EQ(axis(X_HIGH), 109);
-    EXPECT_EQ(read(STATUS) & 0x02, 0x02) << "two of six read: locked";
+    EXPECT_EQ(read_register(STATUS) & 0x02, 0x02) << "two of six read: locked";
     compass.set_field(-0.1, -0.2, -0.3);
     wait(0.1);
     EXPECT_EQ(axis(Y_HIGH), 218) << "still the locked measurement";
     EXPECT_EQ(axis(Z_HIGH), 327);
-    EXPECT_EQ(read(STATUS) & 0x02, 0x00) << "all six read";
+    EXPECT_EQ(read_register(STATUS) & 0x02, 0x00) << "all six read";
     EXPECT_EQ(axis(X_HIGH), -109) << "the measurement held back came in";
     read_all_data();
 
-    read(MODE);
-    EXPECT_EQ(read(STATUS) & 0x02, 0x02) << "reading the mode register locks too";
+    read_register(MODE);
+    EXPECT_EQ(read_register(STATUS) & 0x02, 0x02) << "reading the mode register locks too";
     compass.set_field(0.5, 0, 0);
     wait(0.05);
     EXPECT_EQ(axis(X_HIGH), -109);
-    write(MODE, 0x00);
-    EXPECT_EQ(read(STATUS) & 0x02, 0x00) << "writing the mode register unlocks";
+    write_register(MODE, 0x00);
+    EXPECT_EQ(read_register(STATUS) & 0x02, 0x00) << "writing the mode register unlocks";
 }
 
 TEST_F(Hmc5883Model, ReadyDropsFor250MicrosecondsWhileNewDataArePlaced) {
-    write(CRA, 0x18);  // 75 Hz
-    write(MODE, 0x00);
+    write_register(CRA, 0x18);  // 75 Hz
+    write_register(MODE, 0x00);
     wait(0.03);  // the first measurement is in
     // RDY every 10 µs for 100 ms: the stretches where it is low.
     std::vector<double> low_stretches;

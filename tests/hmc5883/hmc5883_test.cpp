@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/i2c2_chip_test.h"
+#include "i2c_board.h"
 #include "hmc5883.h"
 #include "sim/devices/hmc5883.h"
 
@@ -16,11 +16,11 @@ using Frames = std::vector<std::string>;
 
 constexpr std::uint8_t CONTROL_BYTE = 0x3C;
 
-class Hmc5883Test : public test::I2c2ChipTest {
+class Hmc5883Test : public test::I2cDriverBoard {
 protected:
-    Hmc5883Test() : I2c2ChipTest(sim::Part::PIC32MX220F032B, CONTROL_BYTE) {}
+    Hmc5883Test() : I2cDriverBoard({.part = sim::Part::PIC32MX220F032B, .control_byte = CONTROL_BYTE}) {}
     void SetUp() override {
-        I2c2ChipTest::SetUp();
+        I2cDriverBoard::SetUp();
         HMC5883_gain_value = 0;  // as after start-up, whatever an earlier test in this process left
     }
 };

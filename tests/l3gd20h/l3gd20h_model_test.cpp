@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/i2c2_chip_test.h"
+#include "i2c_board.h"
 #include "sim/devices/l3gd20h.h"
 
 namespace {
@@ -16,11 +16,11 @@ constexpr __u_int8 GYRO = 0xD4;  // 0x6A
 constexpr __u_int8 CTRL1 = 0x20, CTRL2 = 0x21, CTRL3 = 0x22, CTRL4 = 0x23, OUT_TEMP = 0x26, STATUS = 0x27,
                    OUT_X_L = 0x28, IG_CFG = 0x30, IG_SRC = 0x31, IG_THS_XH = 0x32, IG_DURATION = 0x38, LOW_ODR = 0x39;
 
-class L3gd20hModel : public test::I2c2ChipTest {
+class L3gd20hModel : public test::I2cDriverBoard {
 protected:
-    L3gd20hModel() : I2c2ChipTest(sim::Part::PIC32MX150F128B, GYRO) {}
+    L3gd20hModel() : I2cDriverBoard({.part = sim::Part::PIC32MX150F128B, .control_byte = GYRO}) {}
     void SetUp() override {
-        I2c2ChipTest::SetUp();
+        I2cDriverBoard::SetUp();
         open_bus(100);
     }
 
@@ -32,18 +32,18 @@ TEST_F(L3gd20hModel, PowersOnWithTheDatasheetsRegisterValuesAndIgnoresWritesToRe
         __u_int8 address, value;
     } cases[] = {{0x0F, 0xD7}, {CTRL1, 0x07}, {CTRL2, 0x00}, {CTRL3, 0x00}, {CTRL4, 0x00}, {IG_CFG, 0x00},
                  {IG_SRC, 0x00}, {IG_THS_XH, 0x00}, {IG_DURATION, 0x00}, {LOW_ODR, 0x00}, {0x10, 0x00}};
-    for (auto c : cases) EXPECT_EQ(read(c.address), c.value) << std::hex << int(c.address);
-    write(0x0F, 0x12);
-    write(0x10, 0x34);  // reserved
-    EXPECT_EQ(read(0x0F), 0xD7);
-    EXPECT_EQ(read(0x10), 0x00);
+    for (auto c : cases) EXPECT_EQ(read_register(c.address), c.value) << std::hex << int(c.address);
+    write_register(0x0F, 0x12);
+    write_register(0x10, 0x34);  // reserved
+    EXPECT_EQ(read_register(0x0F), 0xD7);
+    EXPECT_EQ(read_register(0x10), 0x00);
     wait(1.0);
     EXPECT_EQ(gyro.samples(), 0u) << "powered down at power-on";
 }
 
 TEST_F(L3gd20hModel, TheRegisterAddressMovesOnOnlyWhenItsBit7IsSet) {
-    write(CTRL2, 0x11);
-    write(CTRL3, 0x22);
+    write_register(CTRL2, 0x11);
+    write_register(CTRL3, 0x22);
     __u_int16 word = 0;
     ASSERT_EQ(I2C2_read_word_from_external_device(GYRO, CTRL2, &word), 0);
     EXPECT_EQ(word, 0x1111) << "both bytes from CTRL2";
@@ -65,8 +65,8 @@ TEST_F(L3gd20hModel, SamplesInNormalModeAtTheRateOfItsRateBits) {
                  {0x8F, 1, 50},   {0xCF, 1, 50},  {0x09, 0, 100},                  // one axis is enough
                  {0x08, 0, 0},    {0x07, 0, 0}};  // sleep (no axis), power-down
     for (auto c : cases) {
-        write(LOW_ODR, c.low_odr);
-        write(CTRL1, c.ctrl1);
+        write_register(LOW_ODR, c.low_odr);
+        write_register(CTRL1, c.ctrl1);
         const std::uint64_t before = gyro.samples();
         wait(1.0);
         EXPECT_NEAR(static_cast<double>(gyro.samples() - before), c.hz, 1.0)
@@ -83,37 +83,37 @@ TEST_F(L3gd20hModel, OutputsAreCountsOfTheFullScaleLowByteFirstUnlessBleIsSet) {
     } cases[] = {{0x00, 200, 0x49, 0x59},    {0x00, -1.00625, 0x8D, 0xFF}, {0x00, 300, 0xFF, 0x7F},  // saturated
                  {0x00, -300, 0x00, 0x80},   {0x10, 200, 0xA5, 0x2C},      {0x20, 200, 0x29, 0x0B},
                  {0x30, 200, 0x29, 0x0B},    {0x40, 200, 0x59, 0x49}};      // BLE: high byte first
-    write(CTRL1, 0x0F);
+    write_register(CTRL1, 0x0F);
     for (auto c : cases) {
-        write(CTRL4, c.ctrl4);
+        write_register(CTRL4, c.ctrl4);
         gyro.set_rates(c.dps, 0, 0);
         wait(0.011);
-        EXPECT_EQ(read(OUT_X_L), c.first) << c.dps << " dps, CTRL4 " << std::hex << int(c.ctrl4);
-        EXPECT_EQ(read(OUT_X_L + 1), c.second) << c.dps << " dps, CTRL4 " << std::hex << int(c.ctrl4);
+        EXPECT_EQ(read_register(OUT_X_L), c.first) << c.dps << " dps, CTRL4 " << std::hex << int(c.ctrl4);
+        EXPECT_EQ(read_register(OUT_X_L + 1), c.second) << c.dps << " dps, CTRL4 " << std::hex << int(c.ctrl4);
     }
     EXPECT_EQ(sim::L3gd20h::counts(200, 8.75), 22857);
 }
 
 TEST_F(L3gd20hModel, StatusShowsNewDataUntilTheHighByteIsReadAndAnOverrunAfterAMissedSample) {
-    write(CTRL1, 0x0B);  // X and Y on
+    write_register(CTRL1, 0x0B);  // X and Y on
     wait(0.011);
-    EXPECT_EQ(read(STATUS), 0x0B) << "XDA, YDA and ZYXDA";
+    EXPECT_EQ(read_register(STATUS), 0x0B) << "XDA, YDA and ZYXDA";
     wait(0.01);
-    EXPECT_EQ(read(STATUS), 0xBB) << "each missed once: overrun";
-    read(OUT_X_L + 1);
-    EXPECT_EQ(read(STATUS), 0xAA);
-    read(OUT_X_L + 3);
-    EXPECT_EQ(read(STATUS), 0x00);
+    EXPECT_EQ(read_register(STATUS), 0xBB) << "each missed once: overrun";
+    read_register(OUT_X_L + 1);
+    EXPECT_EQ(read_register(STATUS), 0xAA);
+    read_register(OUT_X_L + 3);
+    EXPECT_EQ(read_register(STATUS), 0x00);
     gyro.set_rates(10, 10, 10);
     wait(0.01);
-    EXPECT_EQ(read(OUT_X_L + 4), 0x00) << "Z is off and keeps its output";
-    EXPECT_NE(read(OUT_X_L), 0x00);
+    EXPECT_EQ(read_register(OUT_X_L + 4), 0x00) << "Z is off and keeps its output";
+    EXPECT_NE(read_register(OUT_X_L), 0x00);
 }
 
 // Relative to the part's zero, 40 °C unless set: a reader that takes the negated byte for
 // degrees Celsius is 40 degrees off.
 TEST_F(L3gd20hModel, TheTemperatureOutputFallsOneCountPerDegreeFromThePartsZero) {
-    write(CTRL1, 0x0F);
+    write_register(CTRL1, 0x0F);
     const struct {
         std::optional<double> zero;
         double celsius;
@@ -124,20 +124,20 @@ TEST_F(L3gd20hModel, TheTemperatureOutputFallsOneCountPerDegreeFromThePartsZero)
         if (c.zero) gyro.set_temperature_zero(*c.zero);
         gyro.set_celsius(c.celsius);
         wait(0.011);
-        EXPECT_EQ(static_cast<__s_int8>(read(OUT_TEMP)), c.output) << c.celsius << " °C";
+        EXPECT_EQ(static_cast<__s_int8>(read_register(OUT_TEMP)), c.output) << c.celsius << " °C";
     }
 }
 
 TEST_F(L3gd20hModel, ASoftwareResetRestoresThePowerOnValuesAndClearsItself) {
-    write(CTRL1, 0xCF);
-    write(CTRL4, 0x30);
-    write(IG_CFG, 0x7F);
-    write(LOW_ODR, 0x01);
-    write(LOW_ODR, 0x04);
-    EXPECT_EQ(read(LOW_ODR), 0x00);
-    EXPECT_EQ(read(CTRL1), 0x07);
-    EXPECT_EQ(read(CTRL4), 0x00);
-    EXPECT_EQ(read(IG_CFG), 0x00);
+    write_register(CTRL1, 0xCF);
+    write_register(CTRL4, 0x30);
+    write_register(IG_CFG, 0x7F);
+    write_register(LOW_ODR, 0x01);
+    write_register(LOW_ODR, 0x04);
+    EXPECT_EQ(read_register(LOW_ODR), 0x00);
+    EXPECT_EQ(read_register(CTRL1), 0x07);
+    EXPECT_EQ(read_register(CTRL4), 0x00);
+    EXPECT_EQ(read_register(IG_CFG), 0x00);
     const std::uint64_t before = gyro.samples();
     wait(0.1);
     EXPECT_EQ(gyro.samples(), before) << "powered down again";
@@ -171,21 +171,21 @@ TEST_F(L3gd20hModel, Int1FollowsTheEventsThroughDurationWaitLatchAndCombination)
         {"counter decrement", 0x02, 0x03, 0x80, true, {{250, 0, 2, false}, {150, 0, 1, false}, {250, 0, 2, true}}},
     };
     for (const auto& c : cases) {
-        write(LOW_ODR, 0x04);  // from power-on values
-        write(CTRL4, 0x00);
-        write(IG_THS_XH, 0x59 | (c.decrement ? 0x80 : 0x00));
-        write(IG_THS_XH + 1, 0x49);
-        write(IG_THS_XH + 2, 0x59);
-        write(IG_THS_XH + 3, 0x49);
-        write(IG_CFG, c.cfg);
-        write(IG_DURATION, c.duration);
-        write(CTRL3, c.ctrl3);
+        write_register(LOW_ODR, 0x04);  // from power-on values
+        write_register(CTRL4, 0x00);
+        write_register(IG_THS_XH, 0x59 | (c.decrement ? 0x80 : 0x00));
+        write_register(IG_THS_XH + 1, 0x49);
+        write_register(IG_THS_XH + 2, 0x59);
+        write_register(IG_THS_XH + 3, 0x49);
+        write_register(IG_CFG, c.cfg);
+        write_register(IG_DURATION, c.duration);
+        write_register(CTRL3, c.ctrl3);
         gyro.set_rates(0, 0, 0);
-        write(CTRL1, 0x0F);
+        write_register(CTRL1, 0x0F);
         wait(0.005);  // between samples from here on
         int n = 0;
         for (const Step& s : c.steps) {
-            if (s.read_source) read(IG_SRC);
+            if (s.read_source) read_register(IG_SRC);
             gyro.set_rates(s.x, s.y, 0);
             wait(0.01 * s.samples);
             EXPECT_EQ(gyro.int1(), s.int1) << c.what << ", step " << n;
@@ -195,18 +195,18 @@ TEST_F(L3gd20hModel, Int1FollowsTheEventsThroughDurationWaitLatchAndCombination)
 }
 
 TEST_F(L3gd20hModel, TheSourceRegisterShowsTheEventsOfTheLastSample) {
-    write(IG_THS_XH, 0x59);
-    write(IG_THS_XH + 1, 0x49);
-    write(IG_THS_XH + 4, 0x00);
-    write(IG_THS_XH + 5, 0x10);  // Z: 16 counts
-    write(IG_CFG, 0x22);         // ZH, XH
-    write(CTRL1, 0x0F);
+    write_register(IG_THS_XH, 0x59);
+    write_register(IG_THS_XH + 1, 0x49);
+    write_register(IG_THS_XH + 4, 0x00);
+    write_register(IG_THS_XH + 5, 0x10);  // Z: 16 counts
+    write_register(IG_CFG, 0x22);         // ZH, XH
+    write_register(CTRL1, 0x0F);
     gyro.set_rates(250, 0, -1);  // Z: -114 counts at ±245 dps
     wait(0.011);
-    EXPECT_EQ(read(IG_SRC), 0x62) << "IA, ZH, XH";
+    EXPECT_EQ(read_register(IG_SRC), 0x62) << "IA, ZH, XH";
     gyro.set_rates(0, 0, 0);
     wait(0.01);
-    EXPECT_EQ(read(IG_SRC), 0x11) << "ZL, XL";
+    EXPECT_EQ(read_register(IG_SRC), 0x11) << "ZL, XL";
 }
 
 }  // namespace

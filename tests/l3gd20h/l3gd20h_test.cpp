@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/i2c2_chip_test.h"
+#include "i2c_board.h"
 #include "l3gd20h.h"
 #include "sim/devices/l3gd20h.h"
 
@@ -17,11 +17,11 @@ using Frames = std::vector<std::string>;
 // SDO high: an address that is neither the examples' 0x6A nor the identity 0xD7.
 constexpr __u_int8 ADDRESS = 0x6B;
 
-class L3gd20hTest : public test::I2c2ChipTest {
+class L3gd20hTest : public test::I2cDriverBoard {
 protected:
-    L3gd20hTest() : I2c2ChipTest(sim::Part::PIC32MX150F128B, ADDRESS << 1) {}
+    L3gd20hTest() : I2cDriverBoard({.part = sim::Part::PIC32MX150F128B, .control_byte = ADDRESS << 1}) {}
     void SetUp() override {
-        I2c2ChipTest::SetUp();
+        I2cDriverBoard::SetUp();
         // The module's state as after start-up, whatever an earlier test in this process left.
         L3GD20H_active_full_scale = L3GD20H_active_threshold_X = L3GD20H_active_threshold_Y =
             L3GD20H_active_threshold_Z = 0.0f;

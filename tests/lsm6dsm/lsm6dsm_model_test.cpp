@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "../support/i2c_device_test.h"
+#include "i2c_board.h"
 #include "sim/board.h"
 #include "sim/devices/lsm6dsm.h"
 
@@ -19,9 +19,9 @@ constexpr std::uint8_t XLDA = 0x01, GDA = 0x02, TDA = 0x04;
 
 using Sensor = sim::Lsm6dsm::Sensor;
 
-class Lsm6dsmModel : public device_test::ModelTest<sim::Lsm6dsm> {
+class Lsm6dsmModel : public test::ModelTest<sim::Lsm6dsm> {
 protected:
-    Lsm6dsmModel() : ModelTest(sim::Part::PIC32MX150F128D, 32'000'000, 1) {}
+    Lsm6dsmModel() : ModelTest({.part = sim::Part::PIC32MX150F128D, .crystal_hz = 32'000'000, .bus = 1}) {}
     std::int16_t count(std::uint8_t low_register) {
         const std::vector<std::uint8_t> b = master.read(low_register, 2);
         return static_cast<std::int16_t>(b[1] << 8 | b[0]);
@@ -31,14 +31,14 @@ protected:
 };
 
 TEST_F(Lsm6dsmModel, PowersUpWithItsResetValuesAndAnswersAtTheAddressOfSa0) {
-    device_test::expect_registers(master, {{INT1_CTRL, 0x00}, {INT2_CTRL, 0x00}, {WHO_AM_I, 0x6A}, {CTRL1_XL, 0x00},
+    test::expect_registers(master, {{INT1_CTRL, 0x00}, {INT2_CTRL, 0x00}, {WHO_AM_I, 0x6A}, {CTRL1_XL, 0x00},
                                       {CTRL2_G, 0x00}, {CTRL3_C, 0x04}, {CTRL4_C, 0x00}, {CTRL9_XL, 0xE0},
                                       {STATUS_REG, 0x00}});
     master.write(WHO_AM_I, 0x00);
     EXPECT_EQ(master.read(WHO_AM_I), 0x6A) << "read-only";
 
     auto& high = bus.attach<sim::Lsm6dsm>("IMU2", 0x6B);
-    device_test::DirectMaster second{bus, 0x6B};
+    test::DirectMaster second{bus, 0x6B};
     EXPECT_EQ(second.read(WHO_AM_I), 0x6A) << "the identity does not follow the address";
     second.write(CTRL1_XL, 0x40);
     EXPECT_EQ(high.value(CTRL1_XL), 0x40);
@@ -47,25 +47,25 @@ TEST_F(Lsm6dsmModel, PowersUpWithItsResetValuesAndAnswersAtTheAddressOfSa0) {
 }
 
 TEST_F(Lsm6dsmModel, SamplesComeAtTheOutputDataRateAndOnlyThen) {
-    run(1.0);
+    wait(1.0);
     EXPECT_EQ(master.read(STATUS_REG), 0x00) << "powered down: no sample";
     master.write(CTRL1_XL, 0x40);  // 104 Hz
-    run(0.9 / 104);
+    wait(0.9 / 104);
     EXPECT_EQ(master.read(STATUS_REG), 0x00) << "the first sample comes one period after the rate is set";
-    run(0.2 / 104);
+    wait(0.2 / 104);
     EXPECT_EQ(master.read(STATUS_REG), XLDA) << "the temperature's 52 Hz period is not over yet";
     const std::size_t before = imu.samples(Sensor::accelerometer);
-    run(1.0);
+    wait(1.0);
     EXPECT_EQ(imu.samples(Sensor::accelerometer) - before, 104u);
     EXPECT_EQ(imu.samples(Sensor::gyroscope), 0u);
     EXPECT_EQ(imu.samples(Sensor::thermometer), 52u) << "52 Hz while a sub-system runs";
 
     master.write(CTRL1_XL, 0x4C);  // full scale changed, rate kept: the pace goes on
-    run(0.5);
+    wait(0.5);
     EXPECT_EQ(imu.samples(Sensor::accelerometer) - before, 156u);
     master.write(CTRL1_XL, 0x0C);
     const std::size_t stopped = imu.samples(Sensor::thermometer);
-    run(1.0);
+    wait(1.0);
     EXPECT_EQ(imu.samples(Sensor::accelerometer) - before, 156u) << "powered down again";
     EXPECT_EQ(imu.samples(Sensor::thermometer), stopped);
     EXPECT_EQ(imu.output_data_rate(Sensor::gyroscope), 0.0);
@@ -78,7 +78,7 @@ TEST_F(Lsm6dsmModel, SamplesComeAtTheOutputDataRateAndOnlyThen) {
 TEST_F(Lsm6dsmModel, ReadingAHighOutputByteClearsThatSubSystemsDataReady) {
     master.write(CTRL1_XL, 0xA0);
     master.write(CTRL2_G, 0xA0);
-    run(0.03);  // a temperature sample too
+    wait(0.03);  // a temperature sample too
     EXPECT_EQ(master.read(STATUS_REG), XLDA | GDA | TDA);
     master.read(OUTX_L_XL);
     EXPECT_EQ(master.read(STATUS_REG), XLDA | GDA | TDA) << "a low byte leaves it";
@@ -87,7 +87,7 @@ TEST_F(Lsm6dsmModel, ReadingAHighOutputByteClearsThatSubSystemsDataReady) {
     master.read(OUTX_L_G + 5);  // OUTZ_H_G
     master.read(OUT_TEMP_L + 1);
     EXPECT_EQ(master.read(STATUS_REG), 0x00);
-    run(1.0 / 6000);
+    wait(1.0 / 6000);
     EXPECT_EQ(master.read(STATUS_REG) & (XLDA | GDA), XLDA | GDA) << "the next samples";
 }
 
@@ -112,13 +112,13 @@ TEST_F(Lsm6dsmModel, EachFullScaleGivesItsCounts) {
             imu.set_acceleration({c.input, -c.input, 0});
         else
             imu.set_angular_rate({0, c.input, -c.input});
-        run(2.0 / 6660);
+        wait(2.0 / 6660);
         const std::uint8_t first = accelerometer ? OUTX_L_XL : OUTX_L_G + 2;
         EXPECT_EQ(count(first), c.counts) << std::hex << int(c.reg) << " = " << int(c.setting) << ": " << c.input;
         EXPECT_EQ(count(first + 2), c.counts == -32768 ? 32767 : c.counts == 32767 ? -32768 : -c.counts);
     }
     imu.set_acceleration_counts({0x1234, -32768, -1});
-    run(2.0 / 6660);
+    wait(2.0 / 6660);
     EXPECT_EQ(count(OUTX_L_XL), 0x1234);
     EXPECT_EQ(count(OUTX_L_XL + 2), -32768);
     EXPECT_EQ(count(OUTX_L_XL + 4), -1);
@@ -129,11 +129,11 @@ TEST_F(Lsm6dsmModel, TheTemperatureIs256CountsPerDegreeFrom25) {
     master.write(CTRL2_G, 0x10);
     for (auto [celsius, counts] : {std::pair{25.0, 0}, std::pair{30.5, 1408}, std::pair{-15.0, -10240}}) {
         imu.set_temperature(celsius);
-        run(2.0 / 52);
+        wait(2.0 / 52);
         EXPECT_EQ(count(OUT_TEMP_L), counts) << celsius;
     }
     imu.set_temperature_count(-2);
-    run(2.0 / 52);
+    wait(2.0 / 52);
     EXPECT_EQ(count(OUT_TEMP_L), -2);
 }
 
@@ -142,12 +142,12 @@ TEST_F(Lsm6dsmModel, TheSoftwareResetRestoresEveryRegisterAndStopsTheSamples) {
     master.write(CTRL2_G, 0x44);
     master.write(INT1_CTRL, 0x03);
     master.write(CTRL4_C, 0x20);
-    run(0.1);
+    wait(0.1);
     master.write(CTRL3_C, 0x45);  // BDU, H_LACTIVE... and SW_RESET
     EXPECT_EQ(master.read(CTRL3_C), 0x04) << "SW_RESET clears itself";
     for (std::uint8_t reg : {CTRL1_XL, CTRL2_G, INT1_CTRL, CTRL4_C, STATUS_REG}) EXPECT_EQ(master.read(reg), 0x00) << std::hex << int(reg);
     const std::size_t made = imu.samples(Sensor::accelerometer);
-    run(0.1);
+    wait(0.1);
     EXPECT_EQ(imu.samples(Sensor::accelerometer), made);
 }
 
@@ -174,7 +174,7 @@ TEST_F(Lsm6dsmModel, TheInterruptPadsCarryTheRoutedDataReadySignals) {
     EXPECT_FALSE(pins.level(int1));
     master.write(CTRL1_XL, 0xA0);
     master.write(CTRL2_G, 0xA0);
-    run(0.001);
+    wait(0.001);
     EXPECT_FALSE(pins.level(int1)) << "nothing routed";
     master.write(INT1_CTRL, 0x01);
     master.write(INT2_CTRL, 0x02);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "../support/i2c_device_test.h"
+#include "i2c_board.h"
 #include "lsm6dsm.h"
 #include "norvo_delay.h"
 #include "sim/board.h"
@@ -17,8 +17,9 @@
 
 namespace {
 
-using namespace device_test;
+using namespace test;
 using sim::I2cCondition;
+using sim::I2cLog;
 
 constexpr std::uint8_t INT1_CTRL = 0x0D, INT2_CTRL = 0x0E, WHO_AM_I = 0x0F, CTRL1_XL = 0x10, CTRL2_G = 0x11,
                        CTRL3_C = 0x12, CTRL4_C = 0x13, STATUS_REG = 0x1E, OUT_TEMP_L = 0x20, OUTX_L_G = 0x22,
@@ -33,10 +34,15 @@ I2cLog axes_reads(std::uint8_t control, std::uint8_t first, const std::vector<st
     return log;
 }
 
-class Lsm6dsmDriver : public ::testing::TestWithParam<std::uint8_t> {
+// The motion-sensor examples leave the pins as they come out of reset: I2C1's have no analog
+// function.
+class Lsm6dsmDriver : public I2cDriverBoard, public ::testing::WithParamInterface<std::uint8_t> {
 protected:
+    Lsm6dsmDriver()
+        : I2cDriverBoard({.part = sim::part_named(TEST_PART), .crystal_hz = TEST_CRYSTAL_HZ, .bus = 1,
+                          .budget_seconds = 10.0, .pins_digital = false}) {}
     void SetUp() override {
-        board.set_time_budget(chip.cycles(10.0));  // a wait that never ends fails the test
+        I2cDriverBoard::SetUp();
         delay_set_quartz(TEST_CRYSTAL_HZ / 1'000'000);
         // Each test is a fresh program: no full scale set yet.
         LSM6DSM_ACC_active_full_scale = 0.0f;
@@ -55,9 +61,6 @@ protected:
 
     const std::uint8_t address = GetParam();
     const std::uint8_t control = static_cast<std::uint8_t>(address << 1);
-    sim::Board board{sim::part_named(TEST_PART), TEST_CRYSTAL_HZ};
-    sim::Chip& chip = board.chip();
-    sim::I2cBus& bus = board.i2c(1);
     sim::Lsm6dsm& imu = bus.attach<sim::Lsm6dsm>("IMU", address);
 };
 

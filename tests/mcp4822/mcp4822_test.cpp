@@ -6,32 +6,22 @@
 #include <vector>
 
 #include "mcp4822.h"
-#include "pic_32_bits_module_io.h"
 #include "sim/devices/mcp4822.h"
-#include "sim/spi_bus.h"
+#include "spi_word_board.h"
 
 namespace {
 
 using Words = std::vector<std::uint16_t>;
 
-class Mcp4822Driver : public ::testing::Test {
+class Mcp4822Driver : public test::SpiWordBoard<sim::Mcp4822> {
 protected:
-    void SetUp() override {
-        board.set_time_budget(board.chip().cycles(1.0));
-        IO_set_all_ports_as_inputs();
-    }
-    void TearDown() override {
-        for (const auto& f : dac.faults().kept()) ADD_FAILURE() << "the MCP4822 model found: " << f.what;
-    }
+    Mcp4822Driver() : SpiWordBoard(2, "DAC", sim::pin("RB4"), sim::pin("RA0"), 5.0) {}
     void start() {
         MCP4822_initialize(9);
-        mark = dac.words().size();
+        mark_words();
     }
-    Words sent() const { return dac.word_values(mark); }
 
-    sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
-    sim::Mcp4822& dac = board.spi(2).attach<sim::Mcp4822>("DAC", sim::pin("RB4"), sim::pin("RA0"), 5.0);
-    std::size_t mark = 0;
+    sim::Mcp4822& dac = model;
 };
 
 TEST_F(Mcp4822Driver, InitializeShutsBothChannelsDownAtZeroEachWithItsOwnLatch) {

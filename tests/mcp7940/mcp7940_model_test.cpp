@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "../support/clock_model_test.h"
+#include "clock_model_test.h"
 #include "sim/board.h"
 #include "sim/devices/mcp7940.h"
 
@@ -19,13 +19,13 @@ constexpr std::uint8_t RTCSEC = 0x00, RTCMIN = 0x01, RTCHOUR = 0x02, RTCWKDAY = 
                        ALM1MIN = 0x12, ALM1WKDAY = 0x14;
 constexpr std::uint8_t OSCRUN = 0x20, ALMIF = 0x08, ALM0EN = 0x10, ALM1EN = 0x20, EXTOSC = 0x08;
 
-class Mcp7940Model : public device_test::ClockModelTest<sim::Mcp7940> {
+class Mcp7940Model : public test::ClockModelTest<sim::Mcp7940> {
 protected:
     // When the seconds first count after now, in seconds from now (-1: not within 3 s).
-    double first_second(device_test::DirectMaster& on) {
+    double first_second(test::DirectMaster& on) {
         const std::uint8_t from = on.read(RTCSEC);
         for (int step = 1; step <= 300; ++step) {
-            run(0.01);
+            wait(0.01);
             if (on.read(RTCSEC) != from) return step / 100.0;
         }
         return -1;
@@ -37,14 +37,14 @@ protected:
     }
     // Beside it, on I2C1, the chip on a board that clocks it from an external 32.768 kHz source.
     sim::Mcp7940& external = board.i2c(1).attach<sim::Mcp7940>("RTC1", sim::Mcp7940::Timebase::external_clock);
-    device_test::DirectMaster external_master{board.i2c(1), sim::Mcp7940::bus_address};
+    test::DirectMaster external_master{board.i2c(1), sim::Mcp7940::bus_address};
 };
 
 TEST_F(Mcp7940Model, PowersUpStoppedWithItsResetValues) {
-    device_test::expect_registers(master, {{RTCSEC, 0x00}, {RTCMIN, 0x00}, {RTCHOUR, 0x00}, {RTCWKDAY, 0x01},
+    test::expect_registers(master, {{RTCSEC, 0x00}, {RTCMIN, 0x00}, {RTCHOUR, 0x00}, {RTCWKDAY, 0x01},
                                       {RTCDATE, 0x01}, {RTCMTH, 0x21},  // January of 2000, a leap year
                                       {RTCYEAR, 0x00}, {CONTROL, 0x80}, {ALM0WKDAY, 0x00}, {ALM1WKDAY, 0x00}});
-    run(5.0);
+    wait(5.0);
     EXPECT_EQ(rtc.calendar(), "00-01-01 00:00:00") << "no count without ST";
     EXPECT_FALSE(rtc.oscillator_running());
 }
@@ -69,21 +69,21 @@ TEST_F(Mcp7940Model, ReadOnlyClearOnlyAndUnimplementedBits) {
 TEST_F(Mcp7940Model, TheOscillatorRunsFromStUntilItIsCleared) {
     rtc.set_oscillator_start_time(0.5);
     master.write(RTCSEC, 0x80 | 0x30);
-    run(0.4);
+    wait(0.4);
     EXPECT_EQ(master.read(RTCWKDAY) & OSCRUN, 0) << "the crystal is still starting";
-    run(0.2);
+    wait(0.2);
     EXPECT_EQ(master.read(RTCWKDAY) & OSCRUN, OSCRUN);
     EXPECT_EQ(master.read(RTCSEC), 0xB0) << "the count starts with OSCRUN";
-    run(1.0);
+    wait(1.0);
     EXPECT_EQ(master.read(RTCSEC), 0xB1);
     master.write(RTCSEC, 0xB5);  // a write with ST set keeps it running, and its phase
-    run(0.5);
+    wait(0.5);
     EXPECT_EQ(master.read(RTCSEC), 0xB5);
-    run(0.5);
+    wait(0.5);
     EXPECT_EQ(master.read(RTCSEC), 0xB6);
     master.write(RTCSEC, 0x06);
     EXPECT_EQ(master.read(RTCWKDAY) & OSCRUN, 0) << "cleared with ST";
-    run(10.0);
+    wait(10.0);
     EXPECT_EQ(master.read(RTCSEC), 0x06) << "stopped, the time stands";
 }
 
@@ -103,7 +103,7 @@ TEST_F(Mcp7940Model, TheClockCountsOnlyWhileExtoscSelectsTheBoardsTimebase) {
         {"external clock, EXTOSC 1, ST 0", true, 0x80 | EXTOSC, 0x00, -1},
     };
     for (const auto& c : cases) {
-        device_test::DirectMaster& on = c.on_external ? external_master : master;
+        test::DirectMaster& on = c.on_external ? external_master : master;
         on.write(RTCSEC, 0x00);
         on.write(CONTROL, c.control);
         on.write(RTCSEC, c.seconds);
@@ -123,7 +123,7 @@ TEST_F(Mcp7940Model, TheClockCountsOnlyWhileExtoscSelectsTheBoardsTimebase) {
 
     // Running on its crystal, EXTOSC stops it; cleared, the crystal starts again.
     master.write(RTCSEC, 0x80);
-    run(0.5);
+    wait(0.5);
     master.write(CONTROL, 0x80 | EXTOSC);
     EXPECT_EQ(first_second(master), -1);
     master.write(CONTROL, 0x80);
@@ -164,11 +164,11 @@ TEST_F(Mcp7940Model, TakesWhatItKeptOnItsBatteryFromTheScript) {
     for (const char* line : {"0s RTC power-on 00 B0", "0s RTC power-on 03 3F", "0s RTC power-on 06 16", "0s RTC power-on 05 12",
                              "0s RTC power-on 07 90", "0s RTC power-on 0D 18", "0s RTC1 power-on 00 80"})
         board.script(line);
-    run(0.001);
-    device_test::expect_registers(master, {{RTCSEC, 0xB0}, {RTCWKDAY, OSCRUN | 0x1F}, {RTCMTH, 0x32}, {CONTROL, 0x90},
+    wait(0.001);
+    test::expect_registers(master, {{RTCSEC, 0xB0}, {RTCWKDAY, OSCRUN | 0x1F}, {RTCMTH, 0x32}, {CONTROL, 0x90},
                                            {ALM0WKDAY, 0x18}});
     EXPECT_TRUE(rtc.oscillator_running());
-    run(1.0);
+    wait(1.0);
     EXPECT_EQ(master.read(RTCSEC), 0xB1) << "counting from power-up";
     EXPECT_FALSE(external.oscillator_running()) << "ST without EXTOSC on an external clock";
     EXPECT_THROW(rtc.handle("power-on", {"07", "00"}), std::invalid_argument) << "after 0 s";
@@ -200,12 +200,12 @@ TEST_F(Mcp7940Model, TheCalendarKnowsMonthLengthsLeapYearsAndBothHourCounts) {
         rtc.set_clock(c.year, c.month, c.day, 0, 59, 59);
         master.write(RTCHOUR, c.hour_register);
         EXPECT_EQ(rtc.calendar(), c.before);
-        run(1);
+        wait(1);
         EXPECT_EQ(rtc.calendar(), c.after) << "from " << c.before;
     }
     rtc.set_clock(2015, 12, 31, 23, 59, 59);
     master.write(RTCWKDAY, 0x07);
-    run(1);
+    wait(1);
     EXPECT_EQ(master.read(RTCWKDAY) & 0x07, 1) << "the weekday counts 1 to 7";
     EXPECT_EQ(master.read(RTCMTH), 0x21) << "LPYR follows the new year 2016";
 }
@@ -214,7 +214,7 @@ TEST_F(Mcp7940Model, TheCalendarKnowsMonthLengthsLeapYearsAndBothHourCounts) {
 TEST_F(Mcp7940Model, ADatePastTheMonthsEndRollsOverAtMidnight) {
     rtc.set_clock(2015, 2, 28, 23, 59, 59);
     master.write(RTCDATE, 0x29);
-    run(1);
+    wait(1);
     EXPECT_EQ(rtc.calendar(), "15-03-01 00:00:00");
 }
 
@@ -232,7 +232,7 @@ protected:
     // The seconds of the run (from 16:20:55) at which the flag is first seen set, -1 for never.
     int first_flag(int alarm, int seconds) {
         for (int s = 1; s <= seconds; ++s) {
-            run(1);
+            wait(1);
             if (flag(alarm)) return s;
         }
         return -1;

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "../support/i2c_device_test.h"
-#include "../support/rtcc_driver_test.h"
+#include "i2c_board.h"
+#include "rtcc_driver_test.h"
 #include "mcp7940.h"
 #include "norvo_delay.h"
 #include "pic_32_bits_module_io.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace device_test;
+using namespace test;
 using sim::I2cCondition;
 
 constexpr std::uint8_t RTC = 0xDE;  // the chip's control byte
@@ -27,26 +27,13 @@ constexpr std::uint8_t RTCSEC = 0x00, RTCMIN = 0x01, RTCHOUR = 0x02, RTCDATE = 0
                        ALM0DATE = 0x0E, ALM1WKDAY = 0x14;
 
 template <sim::Mcp7940::Timebase timebase>
-class Mcp7940DriverOn : public ::testing::Test {
+class Mcp7940DriverOn : public RtccDriverTest<sim::Mcp7940> {
 protected:
+    Mcp7940DriverOn() : RtccDriverTest({.part = sim::part_named(TEST_PART), .crystal_hz = TEST_CRYSTAL_HZ}, "RTC", timebase) {}
     void SetUp() override {
-        board.set_time_budget(chip.cycles(60.0));  // a wait that never ends fails the test
+        RtccDriverTest::SetUp();
         delay_set_quartz(TEST_CRYSTAL_HZ / 1'000'000);
-        IO_set_all_ports_as_inputs();  // I2C2's pins are analog inputs after reset
     }
-    // The driver started as the programs start it, with the log cleared.
-    void start() {
-        RTCC_initialize(100);
-        bus.clear_log();
-    }
-    // A register's content set behind the bus, as the chip could hold it.
-    void hold(std::uint8_t reg, std::uint8_t value) { rtc.at(reg).hw_write(value); }
-    double seconds_since(sim::Cycles from) const { return chip.seconds(chip.now() - from); }
-
-    sim::Board board{sim::part_named(TEST_PART), TEST_CRYSTAL_HZ};
-    sim::Chip& chip = board.chip();
-    sim::I2cBus& bus = board.i2c(2);
-    sim::Mcp7940& rtc = bus.attach<sim::Mcp7940>("RTC", timebase);
 };
 using Mcp7940Driver = Mcp7940DriverOn<sim::Mcp7940::Timebase::crystal>;
 // A board that clocks the chip from an external 32.768 kHz source on X1: it counts only with
@@ -78,21 +65,11 @@ TEST_F(Mcp7940Driver, InitialiseRestartsTheSecondsOnly) {
 
 TEST_F(Mcp7940Driver, EachSetterWritesItsRegisterOnceAndTheSecondsKeepSt) {
     start();
-    const struct Case {
-        const char* what;
-        __s_int8 (*set)(__u_int8);
-        __u_int8 value;
-        std::uint8_t reg, written;
-    } cases[] = {
+    expect_setters(RTC, {
         {"seconds", RTCC_set_seconds, 0x30, RTCSEC, 0xB0}, {"minutes", RTCC_set_minutes, 0x52, RTCMIN, 0x52},
         {"hours", RTCC_set_hours, 0x16, RTCHOUR, 0x16},    {"days", RTCC_set_days, 0x22, RTCDATE, 0x22},
         {"months", RTCC_set_months, 0x11, RTCMTH, 0x11},   {"years", RTCC_set_years, 0x15, RTCYEAR, 0x15},
-    };
-    for (const Case& c : cases) {
-        bus.clear_log();
-        EXPECT_EQ(c.set(c.value), 0) << c.what;
-        EXPECT_EQ(bus.log(), register_write(RTC, c.reg, c.written)) << c.what << ": ";
-    }
+    });
     EXPECT_EQ(rtc.calendar(), "15-11-22 16:52:30");
     EXPECT_TRUE(rtc.oscillator_running());
 }
@@ -102,20 +79,11 @@ TEST_F(Mcp7940Driver, EachGetterReadsItsRegisterOnceAndMasksTheChipsFlags) {
     start();
     rtc.set_clock(2016, 11, 22, 16, 20, 57);  // running: ST set; 2016: LPYR set
     hold(RTCHOUR, 0x40 | 0x12);               // 12-hour count
-    const struct Case {
-        const char* what;
-        __u_int8 (*get)();
-        std::uint8_t reg, held, result;
-    } cases[] = {
+    expect_getters(RTC, {
         {"seconds", RTCC_get_seconds, RTCSEC, 0xD7, 0x57}, {"minutes", RTCC_get_minutes, RTCMIN, 0x20, 0x20},
         {"hours", RTCC_get_hours, RTCHOUR, 0x52, 0x12},    {"days", RTCC_get_days, RTCDATE, 0x22, 0x22},
         {"months", RTCC_get_months, RTCMTH, 0x31, 0x11},   {"years", RTCC_get_years, RTCYEAR, 0x16, 0x16},
-    };
-    for (const Case& c : cases) {
-        bus.clear_log();
-        EXPECT_EQ(c.get(), c.result) << c.what;
-        EXPECT_EQ(bus.log(), register_read(RTC, c.reg, c.held)) << c.what << ": ";
-    }
+    });
 }
 
 TEST_F(Mcp7940Driver, TheSecondsReadBackAsWrittenPlusTheTimeSince) {
@@ -290,25 +258,12 @@ TEST_F(Mcp7940Driver, AnAlarmSetterWithEnable0AddsItsFieldAndSwitchesAlarm0On) {
 // match condition becomes minutes, so the alarm goes off at 16:21:00 and once only.
 TEST_F(Mcp7940Driver, ThePolledAlarmGoesOffOnceAtItsMinute) {
     start();
-    RTCC_set_years(0x15);
-    RTCC_set_months(0x11);
-    RTCC_set_days(0x22);
-    RTCC_set_hours(0x16);
-    RTCC_set_minutes(0x20);
-    RTCC_set_seconds(0x57);
+    set_example_clock(0x57);
     RTCC_set_hours_alarm(0x16, 0);
     RTCC_set_minutes_alarm(0x21, 0);
-    std::string went_off;
-    int times = 0;
-    for (int pass = 0; pass < 40; ++pass) {  // 10 s of polling
-        if (RTCC_is_alarm_ON()) {
-            ++times;
-            went_off = text(RTCC_get_time_seconds());
-        }
-        delay_ms(250);
-    }
-    EXPECT_EQ(times, 1);
-    EXPECT_EQ(went_off, "16:21.00");
+    const Polled polled = poll_alarm(10);
+    EXPECT_EQ(polled.times, 1);
+    EXPECT_EQ(polled.went_off, "16:21.00");
     EXPECT_EQ(rtc.value(ALM0WKDAY) & 0x08, 0) << "the flag was cleared";
 }
 
@@ -351,24 +306,11 @@ TEST_F(Mcp7940Driver, TheInterruptOperationsSwitchAlarm0AndKeepTheOtherControlBi
 
 TEST_F(Mcp7940Driver, WithNoChipAnsweringSettersFailGettersGive0AndTextsShowZeros) {
     start();
-    bus.set_absent(0x6F);
-    for (auto set : {RTCC_set_seconds, RTCC_set_minutes, RTCC_set_hours, RTCC_set_days, RTCC_set_months, RTCC_set_years})
-        EXPECT_EQ(set(0x12), -3);
-    for (auto set : {RTCC_set_seconds_alarm, RTCC_set_minutes_alarm, RTCC_set_hours_alarm, RTCC_set_days_alarm}) {
-        EXPECT_EQ(set(0x12, 0), -3);
+    expect_the_common_operations_fail_without_the_chip(0x6F);
+    EXPECT_EQ(RTCC_set_seconds_alarm(0x12, 0), -3);
+    for (auto set : {RTCC_set_seconds_alarm, RTCC_set_minutes_alarm, RTCC_set_hours_alarm, RTCC_set_days_alarm})
         EXPECT_EQ(set(0x12, 1), -3);
-    }
-    for (auto get : {RTCC_get_seconds, RTCC_get_minutes, RTCC_get_hours, RTCC_get_days, RTCC_get_months, RTCC_get_years})
-        EXPECT_EQ(get(), 0x00);
-    for (auto increment : {RTCC_increment_minutes, RTCC_increment_hours, RTCC_increment_days, RTCC_increment_months,
-                           RTCC_increment_years})
-        EXPECT_EQ(increment(), -3);
-    EXPECT_EQ(text(RTCC_get_date()), "00/00/00");
-    EXPECT_EQ(text(RTCC_get_time_seconds()), "00:00.00");
     EXPECT_EQ(text(RTCC_get_time()), "00:00");
-    EXPECT_EQ(RTCC_is_alarm_ON(), 0);
-    EXPECT_EQ(RTCC_enable_alarm_interrupt(), -3) << "a failed switch is reported";
-    EXPECT_EQ(RTCC_disable_alarm_interrupt(), -3);
 }
 
 TEST_F(Mcp7940Driver, EachKindOfFaultGivesItsStatus) {

@@ -13,10 +13,10 @@
 
 namespace {
 
-using radio_test::Bytes;
+using test::Bytes;
 using Mode = sim::Nrf24l01::Mode;
 
-class Nrf24l01Model : public radio_test::RadioBoard {
+class Nrf24l01Model : public test::RadioBoard {
 protected:
     void SetUp() override {
         open_spi();

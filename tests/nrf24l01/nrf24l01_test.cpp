@@ -11,9 +11,9 @@
 
 namespace {
 
-using radio_test::Bytes;
+using test::Bytes;
 
-class Nrf24l01Driver : public radio_test::RadioBoard {
+class Nrf24l01Driver : public test::RadioBoard {
 protected:
     void SetUp() override {
         NRF24L01_initialize(10, 6, 0);
@@ -44,7 +44,7 @@ protected:
     }
 };
 
-using Nrf24l01Initialize = radio_test::RadioBoard;
+using Nrf24l01Initialize = test::RadioBoard;
 
 TEST_F(Nrf24l01Initialize, SetsUpPinsSpiAndTheChipAndLeavesItPoweredDown) {
     NRF24L01_initialize(10, 6, 0);

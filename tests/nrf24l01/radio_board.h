@@ -10,7 +10,7 @@
 #include "sim/devices/nrf24l01.h"
 #include "sim/spi_bus.h"
 
-namespace radio_test {
+namespace test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -58,4 +58,4 @@ private:
     }
 };
 
-}  // namespace radio_test
+}  // namespace test

@@ -31,11 +31,7 @@ protected:
     std::size_t mark = 0;
 
     void SetUp() override {
-        std::memset(Display_memory, 0, sizeof Display_memory);
-        Display_column_pointer = Display_page_pointer = Display_double_buffer = 0;
-        IO_set_all_ports_as_inputs();
-        delay_set_quartz(16);
-        Display_initialize();
+        test::start_display(16);
         start_log();
     }
     void start_log() { mark = oled.transactions().size(); }
@@ -173,7 +169,7 @@ TEST(OledFrame, AWholeFrameTakesItsTransactionsAtTheBusRate) {
     for (unsigned mhz : {16u, 20u}) {
         sim::Board board{sim::Part::PIC32MX150F128D, mhz * 1'000'000};
         board.add<sim::Ssd1306>("OLED", glass_rows);
-        const double seconds = test_support::whole_frame_seconds(board, mhz);
+        const double seconds = test::whole_frame_seconds(board, mhz);
         const double bus_hz = 400e3 * mhz / 32;
         const double bits = (1024 * 3 * 9 + 8 * (4 + 3) * 9) / bus_hz;  // 9 clocks a byte, start and stop aside
         std::printf("SSD1306 frame at %u MHz (I2C %.0f kHz): %.1f ms (the bytes alone %.1f ms)\n", mhz, bus_hz / 1e3,

@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "../word_registers/word_sensor_fixture.h"
+#include "word_sensor_fixture.h"
 #include "opt3001.h"
 #include "sim/devices/opt3001.h"
 
@@ -16,7 +16,7 @@ struct Opt3001Chip {
     static void initialize(__u_int16 khz) { OPT3001_initialize(khz); }
     static __s_int8 set_register(__u_int8 a, __u_int8 r, __u_int16 v) { return OPT3001_set_register(a, r, v); }
     static __s_int8 get_register(__u_int8 a, __u_int8 r, __u_int16* v) { return OPT3001_get_register(a, r, v); }
-    static std::vector<Write> writes() {
+    static std::vector<test::Write> writes() {
         return {
             {"configuration", [] { return OPT3001_configuration(address, 0xC500); }, 0x01, 0xC500},
             {"high limit of 1000 lux", [] { return OPT3001_set_high_limit(address, 1000); }, 0x03, 0x5C35},
@@ -24,7 +24,7 @@ struct Opt3001Chip {
             {"any register", [] { return OPT3001_set_register(address, 0x02, 0x1234); }, 0x02, 0x1234},
         };
     }
-    static std::vector<Reading> readings() {
+    static std::vector<test::Reading> readings() {
         return {{0x5C35, 1000.0f}, {0x0FFF, 40.95f}, {0xBFFF, 83865.6f}, {0x0000, 0.0f}};
     }
     static double read(__s_int8* status) {

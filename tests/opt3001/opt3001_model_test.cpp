@@ -9,7 +9,7 @@ namespace {
 constexpr __u_int8 ADDRESS = Opt3001Chip::address;
 constexpr __u_int16 CRF = 1u << 7, OVF = 1u << 8, MODE = 3u << 9;
 
-class Opt3001Model : public WordSensorTest<Opt3001Chip> {
+class Opt3001Model : public test::WordSensorTest<Opt3001Chip> {
 protected:
     // Virtual time from the last configuration write.
     void run_until(double seconds) { chip.clock().advance_to(origin + chip.cycles(seconds)); }

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "../word_registers/word_sensor_driver_tests.h"
+#include "word_sensor_driver_tests.h"
 #include "opt3001_chip.h"
 #include "opt3001.h"
 

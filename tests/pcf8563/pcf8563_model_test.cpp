@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../support/clock_model_test.h"
+#include "clock_model_test.h"
 #include "sim/board.h"
 #include "sim/devices/pcf8563.h"
 
@@ -16,15 +16,15 @@ constexpr std::uint8_t CONTROL_1 = 0x00, CONTROL_2 = 0x01, SECONDS = 0x02, MINUT
                        DAY_ALARM = 0x0B, WEEKDAY_ALARM = 0x0C, CLKOUT = 0x0D, TIMER_CONTROL = 0x0E;
 constexpr std::uint8_t STOP = 0x20, AF = 0x08, TF = 0x04, AIE = 0x02;
 
-using Pcf8563Model = device_test::ClockModelTest<sim::Pcf8563>;
+using Pcf8563Model = test::ClockModelTest<sim::Pcf8563>;
 
 // The unused bits of the time and alarm registers read as 1; VL is set, the alarms all off.
 TEST_F(Pcf8563Model, PowersUpWithVlSetAndItsResetValues) {
-    device_test::expect_registers(master, {{CONTROL_1, 0x08}, {CONTROL_2, 0x00}, {SECONDS, 0x80}, {MINUTES, 0x80},
+    test::expect_registers(master, {{CONTROL_1, 0x08}, {CONTROL_2, 0x00}, {SECONDS, 0x80}, {MINUTES, 0x80},
                                       {HOURS, 0xC0}, {DAYS, 0xC1}, {WEEKDAYS, 0xF8}, {MONTHS, 0x61}, {YEARS, 0x00},
                                       {MINUTE_ALARM, 0x80}, {HOUR_ALARM, 0xC0}, {DAY_ALARM, 0xC0},
                                       {WEEKDAY_ALARM, 0xF8}, {CLKOUT, 0x80}, {TIMER_CONTROL, 0x03}});
-    run(2.5);
+    wait(2.5);
     EXPECT_EQ(rtc.calendar(), "00-01-01 00:00:02");
     EXPECT_EQ(master.read(SECONDS), 0x82) << "VL stays until it is written 0";
     master.write(SECONDS, 0x30);
@@ -39,10 +39,10 @@ TEST_F(Pcf8563Model, TheOscillatorStartsAfterItsStartUpTime) {
 // a full second later.
 TEST_F(Pcf8563Model, StopSetWhileTheCrystalStartsHoldsTheCount) {
     master.write(CONTROL_1, STOP);
-    run(3);
+    wait(3);
     EXPECT_EQ(rtc.calendar(), "00-01-01 00:00:00");
     master.write(CONTROL_1, 0x00);
-    run(1.05);
+    wait(1.05);
     EXPECT_EQ(rtc.calendar(), "00-01-01 00:00:01");
 }
 
@@ -57,8 +57,8 @@ TEST_F(Pcf8563Model, TakesItsPowerUpStateFromTheScript) {
     for (const char* line : {"0s RTC oscillator-start 0s", "0s RTC power-on 01 0A", "0s RTC power-on 02 30",
                              "0s RTC power-on 03 21", "0s RTC power-on 04 16", "0s RTC power-on 09 21"})
         board.script(line);
-    run(1.05);
-    device_test::expect_registers(master, {{CONTROL_2, AF | AIE}, {SECONDS, 0x31}, {MINUTES, 0xA1}, {HOURS, 0xD6},
+    wait(1.05);
+    test::expect_registers(master, {{CONTROL_2, AF | AIE}, {SECONDS, 0x31}, {MINUTES, 0xA1}, {HOURS, 0xD6},
                                            {MINUTE_ALARM, 0x21}});
     EXPECT_TRUE(rtc.running()) << "counting from power-up";
     expect_power_up_actions_refused({{"after 0 s", "power-on", {"01", "00"}}, {"after 0 s", "oscillator-start", {"0s"}}});
@@ -71,15 +71,15 @@ TEST_F(Pcf8563Model, TakesTheOscillatorsStartUpTimeFromTheScript) {
 
 TEST_F(Pcf8563Model, StopFreezesTheCountAndRestartsItsSecond) {
     rtc.set_clock(2015, 11, 22, 16, 20, 55);
-    run(0.5);
+    wait(0.5);
     master.write(CONTROL_1, STOP);
-    run(10);
+    wait(10);
     EXPECT_EQ(rtc.calendar(), "15-11-22 16:20:55");
     EXPECT_FALSE(rtc.running());
     master.write(CONTROL_1, 0x00);
-    run(0.9);
+    wait(0.9);
     EXPECT_EQ(rtc.calendar(), "15-11-22 16:20:55");
-    run(0.2);
+    wait(0.2);
     EXPECT_EQ(rtc.calendar(), "15-11-22 16:20:56") << "a full second after STOP cleared";
 }
 
@@ -97,7 +97,7 @@ TEST_F(Pcf8563Model, TheCalendarKnowsMonthLengthsLeapYearsWeekdaysAndTheCentury)
     };
     for (const Case& c : cases) {
         rtc.set_clock(c.year, c.month, c.day, c.hours, 59, 59, c.weekday);
-        run(1);
+        wait(1);
         EXPECT_EQ(rtc.calendar(), c.after);
         EXPECT_EQ(master.read(WEEKDAYS) & 0x07, c.weekday_after) << c.after;
         EXPECT_EQ(master.read(MONTHS) >> 7, c.century_after) << c.after;
@@ -108,7 +108,7 @@ TEST_F(Pcf8563Model, TheCalendarKnowsMonthLengthsLeapYearsWeekdaysAndTheCentury)
     master.write(HOURS, 0x23);
     master.write(MINUTES, 0x59);
     master.write(SECONDS, 0x59);
-    run(1);
+    wait(1);
     EXPECT_EQ(master.read(MONTHS), 0x61) << "December ends the year, C toggles back to 0";
 }
 

@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "../support/i2c_device_test.h"
-#include "../support/rtcc_driver_test.h"
+#include "i2c_board.h"
+#include "rtcc_driver_test.h"
 #include "pcf8563.h"
 #include "sim/devices/pcf8563.h"
 
 namespace {
 
-using namespace device_test;
+using namespace test;
 
 constexpr std::uint8_t RTC = 0xA2;  // the chip's control byte
 constexpr std::uint8_t CONTROL_2 = 0x01, SECONDS = 0x02, MINUTES = 0x03, HOURS = 0x04, DAYS = 0x05, WEEKDAYS = 0x06,

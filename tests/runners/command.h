@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace runner_test {
+namespace test {
 
 struct Outcome {
     int exit_code = -1;  // 124: the time limit ended it
@@ -50,4 +50,4 @@ inline Outcome shell(const std::string& line, const std::string& directory, int 
     return run({"sh", "-c", line}, directory, limit_seconds);
 }
 
-}  // namespace runner_test
+}  // namespace test

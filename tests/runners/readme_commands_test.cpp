@@ -120,7 +120,7 @@ TEST(ReadmeCommands, EachRunsAndPrintsWhatTheReadmeSays) {
     const std::string source = NORVO_SOURCE_DIR;
     const std::string host = NORVO_BUILD_DIR;
     const std::string sim = std::filesystem::exists(source + "/build/sim/images-built.txt") ? source + "/build/sim" : host;
-    const std::string tmp = test_support::scratch_file("readme_", "");
+    const std::string tmp = test::scratch_file("readme_", "");
     std::filesystem::create_directories(tmp);
 
     std::set<std::string> seen;
@@ -141,7 +141,7 @@ TEST(ReadmeCommands, EachRunsAndPrintsWhatTheReadmeSays) {
             line = replaced(line, "/tmp/", "{tmp}/");
             line = replaced(replaced(replaced(replaced(line, "{host}", host), "{sim}", sim), "{chip}", NORVO_CHIP_IMAGES_DIR), "{tmp}", tmp);
             SCOPED_TRACE(line);
-            const runner_test::Outcome outcome = runner_test::shell(line, source, 300);
+            const test::Outcome outcome = test::shell(line, source, 300);
             EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
             regex_t expected;
             ASSERT_EQ(regcomp(&expected, example->expected.c_str(), REG_EXTENDED | REG_NOSUB), 0) << example->expected;

@@ -14,7 +14,7 @@
 
 namespace {
 
-using runner_test::run;
+using test::run;
 
 struct Case {
     std::string what;
@@ -25,7 +25,7 @@ struct Case {
 void expect_refused(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const runner_test::Outcome outcome = run(c.args, NORVO_SOURCE_DIR, 30);
+        const test::Outcome outcome = run(c.args, NORVO_SOURCE_DIR, 30);
         EXPECT_EQ(outcome.exit_code, 2) << outcome.output;
         EXPECT_NE(outcome.output.find(c.message), std::string::npos) << "expected: " << c.message << "\ngot: " << outcome.output;
     }
@@ -45,7 +45,7 @@ std::vector<std::string> bench(std::vector<std::string> args) {
 }
 
 std::string written(const std::string& name, const std::string& text) {
-    const std::string path = test_support::scratch_file("runner_input_" + name + "_", "");
+    const std::string path = test::scratch_file("runner_input_" + name + "_", "");
     std::ofstream(path) << text;
     return path;
 }

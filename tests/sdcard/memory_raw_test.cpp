@@ -12,8 +12,8 @@
 
 namespace {
 
-using sd_test::ImageFile;
-using sd_test::SdBoard;
+using test::ImageFile;
+using test::SdBoard;
 using Type = sim::SdCard::Type;
 
 constexpr std::uint32_t SPI1CON = 0xBF805800, SPI1BRG = 0xBF805830, LATC = 0xBF886230, TRISC = 0xBF886210;
@@ -54,7 +54,7 @@ struct CardCase {
     UINT card_type;
     const char* start_up;  // the commands of a start-up, loops collapsed
 };
-void PrintTo(const CardCase& c, std::ostream* out) { *out << sd_test::type_name(c.type); }
+void PrintTo(const CardCase& c, std::ostream* out) { *out << test::type_name(c.type); }
 
 const CardCase card_cases[] = {
     {Type::mmc, CT_MMC, "0 8 55 1 16"},  // CMD55 is refused, so ACMD41 is never sent
@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Cards, StartFaults, ::testing::ValuesIn(start_faults));
 TEST(DiskLayerSlowCard, StartsACardThatNeedsUpToTheStandardsSecondToLeaveIdle) {
     for (double start_up : {0.6, 0.95}) {
         for (Type type : {Type::sdhc, Type::sd1, Type::mmc}) {
-            SCOPED_TRACE(std::string(sd_test::type_name(type)) + " starting in " + std::to_string(start_up) + " s");
+            SCOPED_TRACE(std::string(test::type_name(type)) + " starting in " + std::to_string(start_up) + " s");
             ImageFile image(2048);
             SdBoard board;
             sim::SdCard::Timing timing;
@@ -572,8 +572,8 @@ TEST(DiskLayerArithmetic, TimeWordFromTheClockFields) {
 
 class FatTime : public ::testing::Test {
 protected:
-    void SetUp() override { sd_test::test_clock() = {}; }
-    sd_test::TestClock& clock = sd_test::test_clock();
+    void SetUp() override { test::test_clock() = {}; }
+    test::TestClock& clock = test::test_clock();
 };
 
 TEST_F(FatTime, ReadsEveryFieldOnceAndTheSecondsAgain) {

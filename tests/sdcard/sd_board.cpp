@@ -11,7 +11,7 @@
 #include "norvo_delay.h"
 #include "pic_32_bits_module_io.h"
 
-namespace sd_test {
+namespace test {
 
 namespace {
 
@@ -87,4 +87,4 @@ const char* type_name(sim::SdCard::Type type) {
     return "?";
 }
 
-}  // namespace sd_test
+}  // namespace test

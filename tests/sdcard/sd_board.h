@@ -11,7 +11,7 @@
 #include "sim/devices/sd_card.h"
 #include "sim/spi_bus.h"
 
-namespace sd_test {
+namespace test {
 
 // A disk-image file in a fresh temporary folder, removed with the object.
 class ImageFile {
@@ -50,4 +50,4 @@ struct SdBoard {
 
 const char* type_name(sim::SdCard::Type type);
 
-}  // namespace sd_test
+}  // namespace test

@@ -9,7 +9,7 @@
 
 namespace {
 
-using sd_test::ImageFile;
+using test::ImageFile;
 using Type = sim::SdCard::Type;
 
 constexpr std::uint32_t CNPUA_SET = 0xBF886058;
@@ -28,7 +28,7 @@ protected:
         for (std::size_t i = 0; i < 512; ++i) bytes[5 * 512 + i] = static_cast<std::uint8_t>(i);  // sector 5: 0, 1, 2 ...
         std::fill(bytes.begin() + 6 * 512, bytes.begin() + 7 * 512, 0xFF);                       // sector 6: all ones
         image = std::make_unique<ImageFile>(bytes);
-        return board.spi(1).attach<sim::SdCard>("CARD", sd_test::SdBoard::WIRING, type, image->path(), timing);
+        return board.spi(1).attach<sim::SdCard>("CARD", test::SdBoard::WIRING, type, image->path(), timing);
     }
     void select() { board.pins().drive(sim::pin("RC2"), sim::Drive::low); }
     void deselect() { board.pins().drive(sim::pin("RC2"), sim::Drive::high); }
@@ -95,7 +95,7 @@ protected:
         return -1;
     }
 
-    sim::Board board{sim::Part::PIC32MX150F128D, sd_test::SdBoard::CLOCK_HZ};
+    sim::Board board{sim::Part::PIC32MX150F128D, test::SdBoard::CLOCK_HZ};
     std::unique_ptr<ImageFile> image;
     sim::SpiClock clock;
     sim::SdCard& card;
@@ -171,7 +171,7 @@ TEST_P(SdCardModel, StartsWithCmd1AsWellInSpiMode) {
 
 INSTANTIATE_TEST_SUITE_P(Types, SdCardModel, ::testing::Values(Type::sd1, Type::sd2, Type::sdhc),
                          [](const auto& info) {
-                             std::string name = sd_test::type_name(info.param);
+                             std::string name = test::type_name(info.param);
                              for (char& c : name) c = c == ' ' ? '_' : c;
                              return name;
                          });
@@ -439,10 +439,10 @@ TEST_F(CardModel, TakesScriptedActionsAndReportsWhatHappened) {
 
 TEST(CardModelImage, MustHoldACapacityItsCsdCanState) {
     ImageFile odd(2047);
-    sim::Board board{sim::Part::PIC32MX150F128D, sd_test::SdBoard::CLOCK_HZ};
-    EXPECT_THROW(board.spi(1).attach<sim::SdCard>("CARD", sd_test::SdBoard::WIRING, Type::sdhc, odd.path()),
+    sim::Board board{sim::Part::PIC32MX150F128D, test::SdBoard::CLOCK_HZ};
+    EXPECT_THROW(board.spi(1).attach<sim::SdCard>("CARD", test::SdBoard::WIRING, Type::sdhc, odd.path()),
                  std::invalid_argument);
-    EXPECT_THROW(board.spi(1).attach<sim::SdCard>("CARD2", sd_test::SdBoard::WIRING, Type::sd2, odd.path()),
+    EXPECT_THROW(board.spi(1).attach<sim::SdCard>("CARD2", test::SdBoard::WIRING, Type::sd2, odd.path()),
                  std::invalid_argument);
 }
 
@@ -461,10 +461,10 @@ TEST(CardModelImage, AVersion1CsdWritesBlocksOfItsReadBlockLength) {
         {Type::mmc, 1u << 22, 10, 9, 16 * 28},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(sd_test::type_name(c.type)) + " of " + std::to_string(c.sectors) + " sectors");
+        SCOPED_TRACE(std::string(test::type_name(c.type)) + " of " + std::to_string(c.sectors) + " sectors");
         ImageFile image(c.sectors);
-        sim::Board board{sim::Part::PIC32MX150F128D, sd_test::SdBoard::CLOCK_HZ};
-        const auto& card = board.spi(1).attach<sim::SdCard>("CARD", sd_test::SdBoard::WIRING, c.type, image.path());
+        sim::Board board{sim::Part::PIC32MX150F128D, test::SdBoard::CLOCK_HZ};
+        const auto& card = board.spi(1).attach<sim::SdCard>("CARD", test::SdBoard::WIRING, c.type, image.path());
         const std::array<std::uint8_t, 16>& csd = card.csd();
         EXPECT_EQ(csd[5] & 0x0F, c.read_bl_len) << "READ_BL_LEN, bits 83-80";
         EXPECT_EQ((csd[12] & 0x03) << 2 | csd[13] >> 6, c.write_bl_len) << "WRITE_BL_LEN, bits 25-22";

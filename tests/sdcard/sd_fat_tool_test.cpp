@@ -10,11 +10,11 @@
 
 namespace {
 
-using fat_test::Disk;
-using fat_test::DiskFile;
+using test::Disk;
+using test::DiskFile;
 using Type = sim::SdCard::Type;
 
-using sd_test::CardVolume;
+using test::CardVolume;
 
 // Every FAT type with and without a partition table and several cluster sizes, on every card type.
 const CardVolume card_volumes[] = {
@@ -48,17 +48,17 @@ class SdFatTools : public ::testing::TestWithParam<CardVolume> {};
 
 TEST_P(SdFatTools, ToolsReadBackWhatTheLoggerWroteThroughTheCard) {
     const CardVolume& c = GetParam();
-    Disk made = fat_test::make_disk(c.volume);
+    Disk made = test::make_disk(c.volume);
     SCOPED_TRACE(made.label);
-    const std::string old_log = fat_test::sample_text(9000, 1), kept = fat_test::sample_text(1800, 2);
+    const std::string old_log = test::sample_text(9000, 1), kept = test::sample_text(1800, 2);
     {
         DiskFile prefill(made);
         prefill.put("LOG_1.TXT", old_log);
         prefill.put("Long name kept.txt", kept);
         made.bytes = prefill.read().bytes;
     }
-    sd_test::ImageFile image(sd_test::card_bytes(made, c.type));
-    sd_test::LoggerBoard lb;
+    test::ImageFile image(test::card_bytes(made, c.type));
+    test::LoggerBoard lb;
     sim::SdCard& card = lb.attach(c.type, image.path());
 
     // The logger starts the card itself, then mounts (which starts it again).
@@ -66,21 +66,21 @@ TEST_P(SdFatTools, ToolsReadBackWhatTheLoggerWroteThroughTheCard) {
     FATFS fs;
     FIL file;
     ASSERT_EQ(f_mount(&fs, "", 1), FR_OK);
-    const std::uint32_t before_open = sd_test::fat_time_of(lb.rtc.calendar());
+    const std::uint32_t before_open = test::fat_time_of(lb.rtc.calendar());
     ASSERT_EQ(f_open(&file, "Log_1.txt", FA_READ | FA_WRITE | FA_CREATE_ALWAYS), FR_OK);
-    const std::uint32_t after_open = sd_test::fat_time_of(lb.rtc.calendar());
-    const std::string log = HEADER + fat_test::sample_text(7000, 3);
-    ASSERT_TRUE(sd_test::write_pieces(&file, log.substr(0, 3000)));
+    const std::uint32_t after_open = test::fat_time_of(lb.rtc.calendar());
+    const std::string log = HEADER + test::sample_text(7000, 3);
+    ASSERT_TRUE(test::write_pieces(&file, log.substr(0, 3000)));
     ASSERT_EQ(f_sync(&file), FR_OK);
     lb.chip.clock().advance(lb.chip.cycles(3.0));  // the clock moves on before the file is closed
-    ASSERT_TRUE(sd_test::write_pieces(&file, log.substr(3000)));
-    const std::uint32_t before_close = sd_test::fat_time_of(lb.rtc.calendar());
+    ASSERT_TRUE(test::write_pieces(&file, log.substr(3000)));
+    const std::uint32_t before_close = test::fat_time_of(lb.rtc.calendar());
     ASSERT_EQ(f_close(&file), FR_OK);
-    const std::uint32_t after_close = sd_test::fat_time_of(lb.rtc.calendar());
+    const std::uint32_t after_close = test::fat_time_of(lb.rtc.calendar());
 
-    const std::string second = fat_test::sample_text(1500, 4);
+    const std::string second = test::sample_text(1500, 4);
     ASSERT_EQ(f_open(&file, "Log_2.txt", FA_WRITE | FA_CREATE_NEW), FR_OK);
-    ASSERT_TRUE(sd_test::write_pieces(&file, second));
+    ASSERT_TRUE(test::write_pieces(&file, second));
     ASSERT_EQ(f_close(&file), FR_OK);
     EXPECT_EQ(f_open(&file, "Log_2.txt", FA_WRITE | FA_CREATE_NEW), FR_EXIST);
     card.settle();
@@ -92,9 +92,9 @@ TEST_P(SdFatTools, ToolsReadBackWhatTheLoggerWroteThroughTheCard) {
     const Disk after{bytes, made.volume_start, made.label};
     DiskFile check(after);
 
-    const fat_test::ToolRun fsck = check.fsck();
+    const test::ToolRun fsck = check.fsck();
     EXPECT_EQ(fsck.status, 0) << fsck.output;
-    EXPECT_EQ(fat_test::fsck_faults(fsck.output), std::vector<std::string>{}) << fsck.output;
+    EXPECT_EQ(test::fsck_faults(fsck.output), std::vector<std::string>{}) << fsck.output;
     std::map<std::string, std::string> files = check.files();
     EXPECT_EQ(files.size(), 3u);
     EXPECT_TRUE(files["LOG_1.TXT"] == log) << "LOG_1.TXT holds " << files["LOG_1.TXT"].size() << " bytes";
@@ -104,7 +104,7 @@ TEST_P(SdFatTools, ToolsReadBackWhatTheLoggerWroteThroughTheCard) {
     // The clock's time stamps: created at the open, written at the close (as the clock read then).
     EXPECT_EQ(listing(check, "LOG_1", "TXT"), std::to_string(log.size()) + " 2024-05-15 8:52");
     EXPECT_EQ(listing(check, "LOG_2", "TXT"), std::to_string(second.size()) + " 2024-05-15 8:52");
-    const std::vector<std::uint8_t> entry = fat_test::root_entry(after, "LOG_1   TXT");
+    const std::vector<std::uint8_t> entry = test::root_entry(after, "LOG_1   TXT");
     ASSERT_EQ(entry.size(), 32u);
     const std::uint32_t created = entry_word(entry, 16) << 16 | entry_word(entry, 14);
     const std::uint32_t written = entry_word(entry, 24) << 16 | entry_word(entry, 22);

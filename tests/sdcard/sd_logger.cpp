@@ -5,9 +5,9 @@
 
 #include "rtcc.h"
 
-namespace sd_test {
+namespace test {
 
-std::vector<std::uint8_t> card_bytes(const fat_test::Disk& disk, sim::SdCard::Type type) {
+std::vector<std::uint8_t> card_bytes(const test::Disk& disk, sim::SdCard::Type type) {
     std::vector<std::uint8_t> bytes = disk.bytes;
     bytes.resize(std::size_t{card_capacity(type, static_cast<std::uint32_t>(bytes.size() / 512))} * 512, 0);
     return bytes;
@@ -24,7 +24,7 @@ LoggerBoard::LoggerBoard() : rtc(board.i2c(2).attach<sim::Mcp7940>()) {
 }
 
 void PrintTo(const CardVolume& c, std::ostream* out) {
-    fat_test::PrintTo(c.volume, out);
+    test::PrintTo(c.volume, out);
     *out << " on " << type_name(c.type);
 }
 
@@ -47,4 +47,4 @@ std::uint32_t fat_time_of(const std::string& calendar) {
            static_cast<std::uint32_t>(mi) << 5 | static_cast<std::uint32_t>(s / 2);
 }
 
-}  // namespace sd_test
+}  // namespace test

@@ -10,11 +10,11 @@
 #include "sd_board.h"
 #include "sim/devices/mcp7940.h"
 
-namespace sd_test {
+namespace test {
 
 // A disk of the FAT tests on a card of a given type: padded with zeros to a capacity the
 // card's CSD can state.
-std::vector<std::uint8_t> card_bytes(const fat_test::Disk& disk, sim::SdCard::Type type);
+std::vector<std::uint8_t> card_bytes(const test::Disk& disk, sim::SdCard::Type type);
 
 struct LoggerBoard : SdBoard {
     LoggerBoard();
@@ -23,7 +23,7 @@ struct LoggerBoard : SdBoard {
 
 // A volume made by mkfs.fat on a card of a given type, as a test parameter.
 struct CardVolume {
-    fat_test::VolumeSpec volume;
+    test::VolumeSpec volume;
     sim::SdCard::Type type;
 };
 void PrintTo(const CardVolume& c, std::ostream* out);
@@ -35,4 +35,4 @@ bool write_pieces(FIL* file, const std::string& text);
 // The FAT date and time word of a moment the MCP7940 model shows ("yy-mm-dd hh:mm:ss").
 std::uint32_t fat_time_of(const std::string& calendar);
 
-}  // namespace sd_test
+}  // namespace test

@@ -11,17 +11,17 @@
 
 namespace {
 
-using fat_test::Disk;
-using fat_test::DiskFile;
+using test::Disk;
+using test::DiskFile;
 using Stage = sim::SdCard::Stage;
 using Type = sim::SdCard::Type;
 
-using sd_test::CardVolume;
+using test::CardVolume;
 
-const std::string OLD_LOG = fat_test::sample_text(7000, 9);
-const std::string KEEP = fat_test::sample_text(3000, 10);
-const std::string LONG_KEPT = fat_test::sample_text(1500, 11);
-const std::string LOG = fat_test::sample_text(4000, 12);
+const std::string OLD_LOG = test::sample_text(7000, 9);
+const std::string KEEP = test::sample_text(3000, 10);
+const std::string LONG_KEPT = test::sample_text(1500, 11);
+const std::string LOG = test::sample_text(4000, 12);
 constexpr std::size_t SYNCS[] = {1500, 3000, 4000};  // the last one is the close
 constexpr int NEW_FILES = 2;
 
@@ -52,7 +52,7 @@ Durable run_scenario(sim::SdCard& card) {
     d.log_emptied = true;
     std::size_t at = 0;
     for (std::size_t goal : SYNCS) {
-        sd_test::write_pieces(&f, LOG.substr(at, goal - at));
+        test::write_pieces(&f, LOG.substr(at, goal - at));
         at = goal;
         const bool closing = goal == SYNCS[2];
         if (closing) d.close_from = card.blocks_received();
@@ -60,10 +60,10 @@ Durable run_scenario(sim::SdCard& card) {
         if (closing) d.close_to = card.blocks_received();
     }
     for (int i = 1; i <= NEW_FILES; i++) {
-        const std::string text = fat_test::sample_text(std::size_t(300 * i), 100 + unsigned(i));
+        const std::string text = test::sample_text(std::size_t(300 * i), 100 + unsigned(i));
         d.tried[new_name(i)] = text;
         if (f_open(&f, new_name(i).c_str(), FA_WRITE | FA_CREATE_NEW) != FR_OK) continue;
-        sd_test::write_pieces(&f, text);
+        test::write_pieces(&f, text);
         if (f_close(&f) == FR_OK) d.closed[new_name(i)] = text;
     }
     return d;
@@ -73,7 +73,7 @@ class SdPull : public ::testing::TestWithParam<CardVolume> {};
 
 TEST_P(SdPull, EveryPullLeavesARepairableVolumeWithTheSyncedData) {
     const CardVolume& c = GetParam();
-    Disk pristine = fat_test::make_disk(c.volume);
+    Disk pristine = test::make_disk(c.volume);
     {
         DiskFile prefill(pristine);
         prefill.put("LOG_1.TXT", OLD_LOG);
@@ -81,14 +81,14 @@ TEST_P(SdPull, EveryPullLeavesARepairableVolumeWithTheSyncedData) {
         prefill.put("Long name kept.txt", LONG_KEPT);
         pristine.bytes = prefill.read().bytes;
     }
-    const std::vector<std::uint8_t> card_image = sd_test::card_bytes(pristine, c.type);
+    const std::vector<std::uint8_t> card_image = test::card_bytes(pristine, c.type);
 
     // The whole scenario once, to count the blocks it writes.
     std::size_t blocks = 0;
     Durable full;
     {
-        sd_test::ImageFile image(card_image);
-        sd_test::LoggerBoard lb;
+        test::ImageFile image(card_image);
+        test::LoggerBoard lb;
         sim::SdCard& card = lb.attach(c.type, image.path());
         full = run_scenario(card);
         blocks = card.blocks_received();
@@ -102,13 +102,13 @@ TEST_P(SdPull, EveryPullLeavesARepairableVolumeWithTheSyncedData) {
         for (Stage stage : {Stage::before_block, Stage::inside_block, Stage::during_busy}) {
             static const char* const stage_names[] = {"when its token came", "inside its data", "while it programmed"};
             const bool in_close = block > full.close_from && block <= full.close_to;
-            SCOPED_TRACE(pristine.label + " on " + sd_test::type_name(c.type) + ": pulled at block " + std::to_string(block) +
+            SCOPED_TRACE(pristine.label + " on " + test::type_name(c.type) + ": pulled at block " + std::to_string(block) +
                          " of " + std::to_string(blocks) + " " + stage_names[static_cast<int>(stage)] +
                          (in_close ? ", inside the log's f_close" : ""));
-            sd_test::ImageFile image(card_image);
+            test::ImageFile image(card_image);
             Durable d;
             {
-                sd_test::LoggerBoard lb;
+                test::LoggerBoard lb;
                 sim::SdCard& card = lb.attach(c.type, image.path());
                 card.pull_at(block, stage);
                 d = run_scenario(card);
@@ -119,8 +119,8 @@ TEST_P(SdPull, EveryPullLeavesARepairableVolumeWithTheSyncedData) {
             const Disk after{std::move(bytes), pristine.volume_start, ""};
             file.write(after);
 
-            const fat_test::ToolRun fsck = file.fsck();
-            EXPECT_EQ(fat_test::fsck_faults(fsck.output, fat_test::INTERRUPTION_LEFTOVERS), std::vector<std::string>{}) << fsck.output;
+            const test::ToolRun fsck = file.fsck();
+            EXPECT_EQ(test::fsck_faults(fsck.output, test::INTERRUPTION_LEFTOVERS), std::vector<std::string>{}) << fsck.output;
             std::map<std::string, std::string> files = file.files();
             EXPECT_TRUE(files["KEEP.TXT"] == KEEP) << "KEEP.TXT changed: " << files["KEEP.TXT"].size() << " bytes";
             EXPECT_TRUE(files["Long name kept.txt"] == LONG_KEPT) << "the long-named file changed";

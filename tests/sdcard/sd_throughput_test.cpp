@@ -38,10 +38,10 @@ class Throughput : public ::testing::TestWithParam<Volume> {};
 TEST_P(Throughput, OneMebibyteFileAgainstTheLineRate) {
     const Volume& v = GetParam();
     // A sparse card image formatted in place, as large as a real card of this layout needs.
-    sd_test::ImageFile image(v.mib * 2048);
-    const fat_test::ToolRun mkfs = fat_test::shell(std::string("mkfs.fat --invariant -i 12345678 ") + v.mkfs + " " + image.path());
+    test::ImageFile image(v.mib * 2048);
+    const test::ToolRun mkfs = test::shell(std::string("mkfs.fat --invariant -i 12345678 ") + v.mkfs + " " + image.path());
     ASSERT_EQ(mkfs.status, 0) << mkfs.output;
-    sd_test::LoggerBoard lb;
+    test::LoggerBoard lb;
     sim::SdCard::Timing timing;
     timing.program_time = 0;
     timing.stop_busy = 0;
@@ -51,7 +51,7 @@ TEST_P(Throughput, OneMebibyteFileAgainstTheLineRate) {
     FATFS fs;
     FIL file;
     ASSERT_EQ(f_mount(&fs, "", 1), FR_OK);
-    const std::string data = fat_test::sample_text(FILE_BYTES, 7);
+    const std::string data = test::sample_text(FILE_BYTES, 7);
     const sim::Cycles began = lb.chip.now();
     const std::uint64_t bytes_before = bus_bytes(lb.spi);
     const std::size_t blocks_before = card.blocks_received();
@@ -79,9 +79,9 @@ TEST_P(Throughput, OneMebibyteFileAgainstTheLineRate) {
     EXPECT_LT(blocks, FILE_BYTES / 512 * 106 / 100) << "more than 6 % of the blocks were not file data";
 
     card.settle();
-    fat_test::ToolRun fsck = fat_test::shell("LC_ALL=C fsck.fat -n " + image.path());
+    test::ToolRun fsck = test::shell("LC_ALL=C fsck.fat -n " + image.path());
     EXPECT_EQ(fsck.status, 0) << fsck.output;
-    fat_test::ToolRun listing = fat_test::shell("MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null mdir -i " + image.path() + " ::BIG.TXT");
+    test::ToolRun listing = test::shell("MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null mdir -i " + image.path() + " ::BIG.TXT");
     EXPECT_NE(listing.output.find("1048576"), std::string::npos) << listing.output;
 }
 

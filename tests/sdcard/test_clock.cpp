@@ -3,7 +3,7 @@
 
 #include "rtcc.h"
 
-namespace sd_test {
+namespace test {
 
 TestClock& test_clock() {
     static TestClock clock;
@@ -20,12 +20,12 @@ std::uint8_t TestClock::read(Field field) {
     return fields[field];
 }
 
-}  // namespace sd_test
+}  // namespace test
 
-using sd_test::test_clock;
-__u_int8 RTCC_get_seconds(void) { return test_clock().read(sd_test::seconds); }
-__u_int8 RTCC_get_minutes(void) { return test_clock().read(sd_test::minutes); }
-__u_int8 RTCC_get_hours(void) { return test_clock().read(sd_test::hours); }
-__u_int8 RTCC_get_days(void) { return test_clock().read(sd_test::days); }
-__u_int8 RTCC_get_months(void) { return test_clock().read(sd_test::months); }
-__u_int8 RTCC_get_years(void) { return test_clock().read(sd_test::years); }
+using test::test_clock;
+__u_int8 RTCC_get_seconds(void) { return test_clock().read(test::seconds); }
+__u_int8 RTCC_get_minutes(void) { return test_clock().read(test::minutes); }
+__u_int8 RTCC_get_hours(void) { return test_clock().read(test::hours); }
+__u_int8 RTCC_get_days(void) { return test_clock().read(test::days); }
+__u_int8 RTCC_get_months(void) { return test_clock().read(test::months); }
+__u_int8 RTCC_get_years(void) { return test_clock().read(test::years); }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace sd_test {
+namespace test {
 
 enum Field { seconds, minutes, hours, days, months, years };
 
@@ -22,4 +22,4 @@ struct TestClock {
 
 TestClock& test_clock();  // reset with test_clock() = {}
 
-}  // namespace sd_test
+}  // namespace test

@@ -34,7 +34,7 @@ using sim::pin;
 
 // A file that goes when the test is done (after the board, which may still write to it).
 struct ScratchFile {
-    explicit ScratchFile(std::uint64_t bytes) : path(test_support::scratch_file("spi_mode_", ".img")) {
+    explicit ScratchFile(std::uint64_t bytes) : path(test::scratch_file("spi_mode_", ".img")) {
         std::ofstream(path, std::ios::binary).close();
         std::filesystem::resize_file(path, bytes);
     }

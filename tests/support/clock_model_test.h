@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "i2c_device_test.h"
+#include "i2c_board.h"
 
-namespace device_test {
+namespace test {
 
 template <class Model>
 class ClockModelTest : public ModelTest<Model> {
 protected:
-    ClockModelTest() : ModelTest<Model>(sim::Part::PIC32MX220F032B, 20'000'000, 2) {}
+    ClockModelTest() : ModelTest<Model>({.part = sim::Part::PIC32MX220F032B}) {}
 
     // The seconds of a run, one by one, after which `flag` of register `reg` is first seen set;
     // -1 if it is not within `seconds`.
     int first_flag(std::uint8_t reg, std::uint8_t flag, int seconds) {
         for (int s = 1; s <= seconds; ++s) {
-            this->run(1);
+            this->wait(1);
             if (this->master.read(reg) & flag) return s;
         }
         return -1;
@@ -30,9 +30,9 @@ protected:
     // From power-up (0 s), the first second counts `first_second` s from now, not before.
     void expect_the_oscillator_to_start_after(double first_second, const char* what) {
         const std::string at_power_up = rtc.calendar();
-        this->run(first_second - 0.05);
+        this->wait(first_second - 0.05);
         EXPECT_EQ(rtc.calendar(), at_power_up) << what << ": nothing counted yet";
-        this->run(0.1);
+        this->wait(0.1);
         EXPECT_NE(rtc.calendar(), at_power_up) << what << ": the first second";
     }
 
@@ -59,4 +59,4 @@ protected:
     Model& rtc = this->model;
 };
 
-}  // namespace device_test
+}  // namespace test

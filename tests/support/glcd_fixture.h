@@ -3,14 +3,14 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "glcd_st7565.h"
-#include "norvo_delay.h"
-#include "pic_32_bits_module_io.h"
+#include "panel_frame.h"
 #include "sim/devices/st7565.h"
 #include "sim/spi_bus.h"
+
+namespace test {
 
 class GlcdTest : public ::testing::Test {
 protected:
@@ -19,13 +19,7 @@ protected:
     std::size_t mark = 0;
 
     void SetUp() override {
-        std::memset(Display_memory, 0, sizeof Display_memory);
-        Display_font_width = Display_font_height = 0;
-        Display_font_color = 0xFF;
-        Display_column_pointer = Display_page_pointer = Display_double_buffer = 0;
-        IO_set_all_ports_as_inputs();
-        delay_set_quartz(16);
-        Display_initialize();
+        start_display(16);
         start_log();
     }
     void start_log() { mark = lcd.bytes().size(); }
@@ -38,3 +32,5 @@ protected:
                 ASSERT_EQ(lcd.pixel(x, y), ((Display_memory[x][y / 8] >> (y % 8)) & 1) != 0) << "at " << x << "," << y;
     }
 };
+
+}  // namespace test

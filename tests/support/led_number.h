@@ -4,7 +4,7 @@
 
 #include "sim/image_run.h"
 
-namespace test_support {
+namespace test {
 
 inline int leds_as_number(const sim::ImageRun& run, double at) {
     int value = 0;
@@ -17,4 +17,4 @@ inline int leds_as_number(const sim::ImageRun& run, double at) {
     return value;
 }
 
-}  // namespace test_support
+}  // namespace test

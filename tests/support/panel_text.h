@@ -7,6 +7,8 @@
 #include "display_utilities.h"
 #include "sim/image_run.h"
 
+namespace test {
+
 // The characters of `cells` 5 x 8 cells at a pitch of 6 from (x, y), with `dot(x, y)` telling a
 // foreground pixel; '?' for a cell that matches no glyph.
 template <class Dot>
@@ -53,3 +55,5 @@ struct PanelGlass {
         return read_5x7_text([this](int i, int j) { return dot(i, j); }, x, y, cells);
     }
 };
+
+}  // namespace test

@@ -1,20 +1,17 @@
 // For tests of the RTCC_ drivers against their chip's model on I2C2: a fixture with the board
-// of the clock examples (PIC32MX220F032B at 20 MHz), the clock set as the examples set it, and
-// the alarm polled as they poll it.
+// of the clock examples (PIC32MX220F032B at 20 MHz), the clock set as the examples set it, the
+// alarm polled as they poll it, and tables of cases for the operations every driver has.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 
+#include "i2c_board.h"
 #include "norvo_delay.h"
-#include "pic_32_bits_module_io.h"
 #include "rtcc.h"
-#include "sim/board.h"
-#include "sim/i2c_bus.h"
-#include "i2c_device_test.h"
 
-namespace device_test {
+namespace test {
 
 inline std::string text(const __u_int8* s) { return reinterpret_cast<const char*>(s); }
 
@@ -66,13 +63,15 @@ void expect_a_refused_read_writes_nothing(sim::I2cBus& bus, Model& rtc, std::ini
     }
 }
 
+// The board of the clock examples unless `setup` says otherwise, with the chip's model made of
+// `model_args` (a name and the model's own settings, or nothing for its defaults).
 template <class Model>
-class RtccDriverTest : public ::testing::Test {
+class RtccDriverTest : public I2cDriverBoard {
 protected:
-    void SetUp() override {
-        board.set_time_budget(chip.cycles(60.0));  // a wait that never ends fails the test
-        IO_set_all_ports_as_inputs();              // I2C2's pins are analog inputs after reset
-    }
+    template <class... ModelArgs>
+    explicit RtccDriverTest(const I2cSetup& setup = {}, ModelArgs... model_args)
+        : I2cDriverBoard(setup), rtc(bus.attach<Model>(model_args...)) {}
+
     // The driver started as the programs start it, with the log cleared.
     void start() {
         RTCC_initialize(100);
@@ -141,7 +140,7 @@ protected:
         EXPECT_EQ(text(RTCC_get_date()), "00/00/00");
         EXPECT_EQ(text(RTCC_get_time_seconds()), "00:00.00");
         EXPECT_EQ(RTCC_is_alarm_ON(), 0);
-        EXPECT_EQ(RTCC_enable_alarm_interrupt(), -3);
+        EXPECT_EQ(RTCC_enable_alarm_interrupt(), -3) << "a failed switch is reported";
         EXPECT_EQ(RTCC_disable_alarm_interrupt(), -3);
     }
 
@@ -171,10 +170,7 @@ protected:
         return polled;
     }
 
-    sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
-    sim::Chip& chip = board.chip();
-    sim::I2cBus& bus = board.i2c(2);
-    Model& rtc = bus.attach<Model>();
+    Model& rtc;
 };
 
-}  // namespace device_test
+}  // namespace test

@@ -17,6 +17,8 @@
 #error "a test with screens defines SCREENS_REVIEWED and SCREENS_WRITTEN (folders)"
 #endif
 
+namespace test {
+
 // `dark_dots`: an LCD (dark dots on a light glass) rather than an OLED.
 // The pictures of the chip backend's runs go into a folder of their own, since both backends'
 // runs of a test may write the same screen at once.
@@ -32,3 +34,5 @@ inline void expect_screen(const PanelGlass& glass, const std::string& name, bool
     ASSERT_FALSE(before.pixels.empty()) << "no reviewed picture " << reviewed << "; the screen is in " << written;
     EXPECT_TRUE(now == before) << "screen " << name << " differs from " << reviewed << ": the new picture is " << written;
 }
+
+}  // namespace test

@@ -6,14 +6,14 @@
 
 #include <string>
 
-namespace test_support {
+namespace test {
 
 inline std::string scratch_file(const std::string& prefix, const std::string& extension) {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name)
         if (c == '/') c = '_';
     return ::testing::TempDir() + prefix + name + "." + std::to_string(getpid()) + extension;
 }
 
-}  // namespace test_support
+}  // namespace test

@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "../word_registers/word_sensor_fixture.h"
+#include "word_sensor_fixture.h"
 #include "tmp1075.h"
 #include "sim/devices/tmp1075.h"
 
@@ -16,7 +16,7 @@ struct Tmp1075Chip {
     static void initialize(__u_int16 khz) { TMP1075_initialize(khz); }
     static __s_int8 set_register(__u_int8 a, __u_int8 r, __u_int16 v) { return TMP1075_set_register(a, r, v); }
     static __s_int8 get_register(__u_int8 a, __u_int8 r, __u_int16* v) { return TMP1075_get_register(a, r, v); }
-    static std::vector<Write> writes() {
+    static std::vector<test::Write> writes() {
         return {
             {"configuration", [] { return TMP1075_configuration(address, 0x6000); }, 0x01, 0x6000},
             {"high limit of -5 °C", [] { return TMP1075_set_high_limit(address, -5); }, 0x03, 0xFB00},
@@ -25,7 +25,7 @@ struct Tmp1075Chip {
             {"any register", [] { return TMP1075_set_register(address, 0x02, 0x1230); }, 0x02, 0x1230},
         };
     }
-    static std::vector<Reading> readings() { return {{0xE700, -25}, {0x1900, 25}, {0x19F0, 25}, {0xFF80, -1}}; }
+    static std::vector<test::Reading> readings() { return {{0xE700, -25}, {0x1900, 25}, {0x19F0, 25}, {0xFF80, -1}}; }
     static double read(__s_int8* status) {
         __s_int16 degrees = 99;
         *status = TMP1075_get_temperature(address, &degrees);

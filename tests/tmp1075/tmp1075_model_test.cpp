@@ -9,7 +9,7 @@ namespace {
 
 constexpr __u_int8 ADDRESS = Tmp1075Chip::address;
 
-class Tmp1075Model : public WordSensorTest<Tmp1075Chip> {
+class Tmp1075Model : public test::WordSensorTest<Tmp1075Chip> {
 protected:
     // Virtual time from power-up.
     void run_until(double seconds) { chip.clock().advance_to(chip.cycles(seconds)); }

@@ -3,7 +3,7 @@
 // a failed read hands on).
 #include <gtest/gtest.h>
 
-#include "../word_registers/word_sensor_driver_tests.h"
+#include "word_sensor_driver_tests.h"
 #include "tmp1075_chip.h"
 #include "tmp1075.h"
 

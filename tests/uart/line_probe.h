@@ -6,7 +6,7 @@
 
 #include "sim/board.h"
 
-namespace uart_test {
+namespace test {
 
 class LineProbe {
 public:
@@ -29,4 +29,4 @@ public:
     }
 };
 
-}  // namespace uart_test
+}  // namespace test

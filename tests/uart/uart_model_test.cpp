@@ -28,7 +28,7 @@ protected:
     sim::Board board{sim::Part::PIC32MX150F128D, 20'000'000};
     sim::Chip& chip = board.chip();
     sim::SerialPeer& peer = board.add<sim::SerialPeer>("PC", 20e6 / bit, sim::pin("RB15"), sim::pin("RB13"));
-    uart_test::LineProbe tx{board, sim::pin("RB15")};
+    test::LineProbe tx{board, sim::pin("RB15")};
 
     void SetUp() override {
         hw::write32(ANSELB, 0);  // RB13 (AN11) and RB15 (AN9) digital

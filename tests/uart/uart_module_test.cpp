@@ -59,7 +59,7 @@ protected:
     sim::Chip& chip = board.chip();
     sim::SerialPeer& pc = board.add<sim::SerialPeer>("PC", 19231, sim::pin(u1tx), sim::pin(u1rx));
     sim::SerialPeer& pc2 = board.add<sim::SerialPeer>("PC2", 19231, sim::pin("RB9"), sim::pin("RB8"));
-    uart_test::LineProbe tx{board, sim::pin(u1tx)};
+    test::LineProbe tx{board, sim::pin(u1tx)};
 
     void SetUp() override { IO_set_all_ports_as_inputs(); }
     void wait(double seconds) { chip.clock().advance(chip.cycles(seconds)); }

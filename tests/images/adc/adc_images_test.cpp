@@ -2,18 +2,12 @@
 // as the readings on the display.
 #include <gtest/gtest.h>
 
-#include "sim/devices/char_lcd.h"
-#include "sim/image_run.h"
+#include "image_screen.h"
 
 namespace {
 
 sim::LcdReport screen_after(const std::string& image, const std::string& time, const std::vector<std::string>& script) {
-    const sim::ImageRun run = sim::run_image(image, {.time = time, .script = script});
-    EXPECT_EQ(run.exit_code, 0) << run.text;
-    EXPECT_EQ(run.ended, "time budget") << run.text;
-    const sim::LcdReport lcd = sim::LcdReport::from(run.text);
-    EXPECT_EQ(lcd.field("early"), "0") << run.text;
-    return lcd;
+    return test::run_on_display(image, time, script).lcd;
 }
 
 TEST(AdcTrimmerDemo, ShowsTheRawReadingInFourDigits) {

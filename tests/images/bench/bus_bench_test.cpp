@@ -12,7 +12,7 @@
 
 namespace {
 
-using test_support::leds_as_number;
+using test::leds_as_number;
 
 struct Pair {
     const char* wire;

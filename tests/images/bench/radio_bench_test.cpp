@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "image_screen.h"
 #include "sim/bench_run.h"
-#include "sim/serial_peer.h"
 
 namespace {
 
@@ -30,12 +30,6 @@ std::vector<double> lit_after_start(const sim::ImageRun& run, const std::string&
     for (const auto& c : run.led(led))
         if (c.lit && since(c.seconds) > 0) on.push_back(since(c.seconds));
     return on;
-}
-
-std::string terminal_text(const sim::ImageRun& run) {
-    std::string text;
-    for (const auto& b : sim::SerialPeer::from_report(run.records, "PC", "rx")) text += static_cast<char>(b.value);
-    return text;
 }
 
 std::string packet_line(int command) {
@@ -82,7 +76,7 @@ TEST(RadioBench, Rb7LightsRc9AndRb4LightsRc8OnTheOtherBoardsAndTheListenerPrints
         EXPECT_LT(rc8[0], 0.085);
         EXPECT_EQ(received(*r), 2u);
     }
-    const std::string text = terminal_text(listener);
+    const std::string text = test::terminal_text(listener);
     EXPECT_NE(text.find(packet_line(1)), std::string::npos) << text;
     EXPECT_NE(text.find(packet_line(2)), std::string::npos) << text;
 
@@ -165,7 +159,7 @@ TEST(RadioBench, ALostPacketChangesNothingAtTheOtherEnd) {
         EXPECT_EQ(lit_after_start(run.board(label), "RC8").size(), 1u) << label;
         EXPECT_EQ(received(run.board(label)), 1u) << label;
     }
-    EXPECT_EQ(terminal_text(run.board("listener")).find(packet_line(1)), std::string::npos);
+    EXPECT_EQ(test::terminal_text(run.board("listener")).find(packet_line(1)), std::string::npos);
 }
 
 TEST(RadioBench, BothTransceiversLightEachOther) {
@@ -195,7 +189,7 @@ TEST(RadioBench, TheBenchFileShowsAPacketFromEachTransceiverReachingTheOthers) {
     const sim::ImageRun& listener = run.board("listener");
     EXPECT_EQ(lit_after_start(listener, "RC9").size(), 1u);
     EXPECT_EQ(lit_after_start(listener, "RC8").size(), 1u);
-    const std::string text = terminal_text(listener);
+    const std::string text = test::terminal_text(listener);
     EXPECT_NE(text.find(packet_line(1)), std::string::npos) << text;
     EXPECT_NE(text.find(packet_line(2)), std::string::npos) << text;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-using test_support::leds_as_number;
+using test::leds_as_number;
 
 // The buttons of both masters, with their codes.
 struct Button {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "image_screen.h"
 #include "sim/cpu.h"
-#include "sim/devices/char_lcd.h"
 #include "sim/image_run.h"
 #include "test_file.h"
 
@@ -81,13 +81,11 @@ private:
 class FlashRun : public ::testing::Test {
 protected:
     std::string path = temporary_file();
-    static std::string temporary_file() { return test_support::scratch_file("flash_images_test_", ".bin"); }
+    static std::string temporary_file() { return test::scratch_file("flash_images_test_", ".bin"); }
     void TearDown() override { std::remove(path.c_str()); }
 
     sim::ImageRun boot(const std::string& image, const std::string& time, std::vector<std::string> script = {}) {
-        sim::ImageRun run = sim::run_image(image, {.time = time, .script = std::move(script), .flash = path});
-        EXPECT_EQ(run.ended, "idle") << run.text;
-        return run;
+        return test::run_for(image, {.time = time, .script = std::move(script), .flash = path}, "idle");
     }
     FlashImage flash() const { return FlashImage::read(path); }
 
@@ -259,13 +257,11 @@ TEST_P(FlashIdDemo, ShowsPassOnlyForThePic32mx220f032bAndTheRevisionInTwoDigits)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script.empty() ? "as delivered" : c.script.back());
-        const sim::ImageRun run = boot(GetParam(), "1s", c.script);
-        const sim::LcdReport lcd = sim::LcdReport::from(run.text);
+        const auto [run, lcd] = test::run_on_display(GetParam(), {.time = "1s", .script = c.script, .flash = path}, "idle");
         EXPECT_EQ(lcd.line(1), c.line1) << run.text;
         EXPECT_EQ(lcd.line(2), c.line2) << run.text;
         EXPECT_EQ(lcd.line(3), std::string(16, ' '));
         EXPECT_EQ(lcd.field("backlight"), "on");
-        EXPECT_EQ(lcd.field("early"), "0") << "a byte came while the controller was busy";
         EXPECT_TRUE(operations(run).empty()) << "it only reads";
         EXPECT_TRUE(changed_rows(run).empty()) << run.text;
     }

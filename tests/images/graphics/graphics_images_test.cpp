@@ -10,6 +10,9 @@
 
 namespace {
 
+using test::expect_screen;
+using test::PanelGlass;
+
 // `time` names the moment and its reviewed picture. A chip image's steps take other times than the
 // host build charges: `chip_time`, where given, is the moment at which the chip image shows that
 // same screen. A moment inside a redraw (`mid_redraw`) has dots that depend on the backend's

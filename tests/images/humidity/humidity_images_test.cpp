@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "../../support/image_screen.h"
+#include "image_screen.h"
 
 namespace {
 
-using test_support::report_field;
-using test_support::run_with_screen;
-using Shown = test_support::ShownRun;
+using test::report_field;
+using test::run_on_display;
+using Shown = test::Screen;
 
 // ---- hdc2080_temp_alarm_demo and hdc2080_humidity_alarm_demo ------------------------------------
 
@@ -43,17 +43,16 @@ TEST(Hdc2080AlarmDemos, ShowHumidityTemperatureAndTheirLimit) {
     };
     for (const Alarm& a : alarms)
         for (auto c : cases) {
-            const Shown shown = run_with_screen(a.image, "1.5s", {std::string("0ms HDC2080 celsius ") + c.celsius, std::string("0ms HDC2080 humidity ") + c.percent});
+            const Shown shown = run_on_display(a.image, "1.5s", {std::string("0ms HDC2080 celsius ") + c.celsius, std::string("0ms HDC2080 humidity ") + c.percent});
             EXPECT_EQ(shown.lcd.line(1), c.line1) << a.image << " " << c.percent;
             EXPECT_EQ(shown.lcd.line(2), c.line2) << a.image << " " << c.celsius;
             EXPECT_EQ(shown.lcd.line(3), a.line3) << a.image;
-            EXPECT_EQ(shown.lcd.field("early"), "0") << a.image;
         }
 }
 
 TEST(Hdc2080AlarmDemos, SetTheChipUpOnce) {
     for (const Alarm& a : alarms) {
-        const Shown shown = run_with_screen(a.image, "1.5s");
+        const Shown shown = run_on_display(a.image, "1.5s");
         const auto lines = shown.run.lines("humidity", "HDC2080");
         ASSERT_EQ(lines.size(), 1u) << shown.run.text;
         EXPECT_EQ(report_field(shown.run, "humidity", "HDC2080", "config"), a.config) << a.image;
@@ -80,7 +79,7 @@ TEST(Hdc2080AlarmDemos, TheChipsPadShowsTheAlarm) {
         {"hdc2080_humidity_alarm_demo", "22.5", "95", "asserted"}, {"hdc2080_humidity_alarm_demo", "40", "85", "idle"},
     };
     for (auto c : cases) {
-        const Shown shown = run_with_screen(c.image, "1.5s", {std::string("0ms HDC2080 celsius ") + c.celsius, std::string("0ms HDC2080 humidity ") + c.percent});
+        const Shown shown = run_on_display(c.image, "1.5s", {std::string("0ms HDC2080 celsius ") + c.celsius, std::string("0ms HDC2080 humidity ") + c.percent});
         EXPECT_EQ(report_field(shown.run, "humidity", "HDC2080", "int"), c.pad) << c.image << " " << c.celsius << " " << c.percent;
     }
 }
@@ -98,15 +97,15 @@ TEST(Hdc2080AlarmDemos, FollowTheChipsRhythm) {
         {"hdc2080_humidity_alarm_demo", "7", "Temp. : 22\xC2\xB0" "C    ", "Temp. : 30\xC2\xB0" "C    ", "1.2s", "2.2s"},
     };
     for (auto c : cases) {
-        EXPECT_EQ(report_field(run_with_screen(c.image, "7s").run, "humidity", "HDC2080", "measurements"), c.measurements) << c.image;
-        EXPECT_EQ(run_with_screen(c.image, c.at_before, {"0ms HDC2080 celsius 22.5", "0.5s HDC2080 celsius 30"}).lcd.line(2), c.before) << c.image;
-        EXPECT_EQ(run_with_screen(c.image, c.at_after, {"0ms HDC2080 celsius 22.5", "0.5s HDC2080 celsius 30"}).lcd.line(2), c.after) << c.image;
+        EXPECT_EQ(report_field(run_on_display(c.image, "7s").run, "humidity", "HDC2080", "measurements"), c.measurements) << c.image;
+        EXPECT_EQ(run_on_display(c.image, c.at_before, {"0ms HDC2080 celsius 22.5", "0.5s HDC2080 celsius 30"}).lcd.line(2), c.before) << c.image;
+        EXPECT_EQ(run_on_display(c.image, c.at_after, {"0ms HDC2080 celsius 22.5", "0.5s HDC2080 celsius 30"}).lcd.line(2), c.after) << c.image;
     }
 }
 
 TEST(Hdc2080AlarmDemos, WithoutTheChipShowZeroAndMinus40) {
     for (const Alarm& a : alarms) {
-        const Shown shown = run_with_screen(a.image, "1.5s", {"0ms I2C2 absent 0x40"});
+        const Shown shown = run_on_display(a.image, "1.5s", {"0ms I2C2 absent 0x40"});
         EXPECT_EQ(shown.lcd.line(1), "Humidity:  0%   ") << a.image;
         EXPECT_EQ(shown.lcd.line(2), "Temp. : -40\xC2\xB0" "C   ") << a.image;
         EXPECT_EQ(shown.lcd.line(3), a.line3) << a.image;
@@ -134,18 +133,17 @@ TEST(Hdc2080ReadDemo, ShowsTheReadingsAndTheIdentityOnTheBoardWhereI2c1SharesThe
         {{"0.6s I2C1 absent 0x40"}, "Humidity:  0 %  ", "Temp. : -40\xC2\xB0" "C   ", "Device : Unkown "},
     };
     for (const auto& c : cases) {
-        const Shown shown = run_with_screen("hdc2080_read_demo", "1.5s", c.script);
+        const Shown shown = run_on_display("hdc2080_read_demo", "1.5s", c.script);
         EXPECT_EQ(shown.lcd.line(1), c.line1) << shown.run.text;
         EXPECT_EQ(shown.lcd.line(2), c.line2);
         EXPECT_EQ(shown.lcd.line(3), c.line3);
-        EXPECT_EQ(shown.lcd.field("early"), "0");
     }
 }
 
 // Each pass: I2C1 on, one trigger, 10 ms for the conversion, the humidity, the temperature and
 // the identity (eight frames), I2C1 off, the display, 500 ms. A change shows in the next pass.
 TEST(Hdc2080ReadDemo, TriggersOneMeasurementAPass) {
-    const Shown shown = run_with_screen("hdc2080_read_demo", "5s", {"0ms HDC2080 celsius 22.5", "3s HDC2080 celsius 30"});
+    const Shown shown = run_on_display("hdc2080_read_demo", "5s", {"0ms HDC2080 celsius 22.5", "3s HDC2080 celsius 30"});
     const int measurements = std::stoi(report_field(shown.run, "humidity", "HDC2080", "measurements"));
     EXPECT_NEAR(measurements, 5.0 / 0.64, 1.0) << "about 0.64 s a pass";
     EXPECT_EQ(report_field(shown.run, "i2c", "I2C1", "frames"), std::to_string(9 + 8 * measurements))

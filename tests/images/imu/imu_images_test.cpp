@@ -6,20 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "../touch/glcd_rows.h"
+#include "glcd_rows.h"
 
 namespace {
 
 using test::glass_of;
+using test::PanelGlass;
 using test::run_for;
 
 // The value after `key` in the sensor's report line.
-std::string imu_field(const sim::ImageRun& run, const std::string& key) {
-    for (const auto& line : run.lines("imu", "IMU"))
-        for (std::size_t i = 2; i + 1 < line.size(); ++i)
-            if (line[i] == key) return line[i + 1];
-    return "";
-}
+std::string imu_field(const sim::ImageRun& run, const std::string& key) { return test::report_field(run, "imu", "IMU", key); }
 
 // Seconds between the LED's changes after its first one.
 std::vector<double> led_intervals(const sim::ImageRun& run) {

@@ -1,25 +1,19 @@
 // The character-LCD examples on their boards: the screens they end with, and their pace.
 #include <gtest/gtest.h>
 
-#include "sim/devices/char_lcd.h"
-#include "sim/image_run.h"
+#include "image_screen.h"
 
 namespace {
 
-sim::LcdReport screen_after(const std::string& image, const std::string& time, sim::ImageRun* run_out = nullptr,
-                            std::vector<std::string> script = {}) {
-    const sim::ImageRun run = sim::run_image(image, {.time = time, .script = std::move(script)});
-    EXPECT_EQ(run.exit_code, 0) << run.text;
-    if (run_out) *run_out = run;
-    const sim::LcdReport lcd = sim::LcdReport::from(run.text);
-    EXPECT_EQ(lcd.field("early"), "0") << "a byte came while the controller was busy\n" << run.text;
-    return lcd;
+using test::run_on_display;
+
+// A run of a program that finishes: it idles before its time is up.
+test::Screen finished(const std::string& image, const std::string& time, const std::vector<std::string>& script = {}) {
+    return run_on_display(image, {.time = time, .script = script}, "idle");
 }
 
 TEST(LcdHelloDemo, CountsToFiveHundredAndIdles) {
-    sim::ImageRun run;
-    const sim::LcdReport lcd = screen_after("lcd_hello_demo", "40s", &run);
-    EXPECT_EQ(run.ended, "idle") << run.text;
+    const auto [run, lcd] = finished("lcd_hello_demo", "40s");
     ASSERT_EQ(lcd.rows.size(), 3u) << run.text;
     EXPECT_EQ(lcd.line(1), "  Hello World   ");
     EXPECT_EQ(lcd.line(2), "                ");
@@ -36,19 +30,17 @@ TEST(LcdHelloDemo, StartsAtZeroWithItsLastDigitAndStepsEvery70Milliseconds) {
         const char* time;
         const char* line3;
     } cases[] = {{"0.45s", "Counter :    0  "}, {"1.5s", "Counter :   15  "}, {"7.475s", "Counter :  100  "}};
-    for (auto c : cases) EXPECT_EQ(screen_after("lcd_hello_demo", c.time).line(3), c.line3) << "at " << c.time;
+    for (auto c : cases) EXPECT_EQ(run_on_display("lcd_hello_demo", c.time).lcd.line(3), c.line3) << "at " << c.time;
 }
 
 TEST(LcdContrastDemo, SweepsUpToContrast63) {
-    sim::ImageRun run;
-    const sim::LcdReport lcd = screen_after("lcd_contrast_demo", "6s", &run);
-    EXPECT_EQ(run.ended, "idle") << run.text;
+    const sim::LcdReport lcd = finished("lcd_contrast_demo", "6s").lcd;
     EXPECT_EQ(lcd.line(1), "Contrast Control");
     EXPECT_EQ(lcd.line(3), "Contrast :63    ");
     EXPECT_EQ(lcd.field("contrast"), "63");
     EXPECT_EQ(lcd.field("table"), "0");
     // Early in the sweep, with the leading zero: start-up and title 338 ms, 78 ms a step.
-    EXPECT_EQ(screen_after("lcd_contrast_demo", "0.6s").line(3), "Contrast :02    ");
+    EXPECT_EQ(run_on_display("lcd_contrast_demo", "0.6s").lcd.line(3), "Contrast :02    ");
 }
 
 // The controller's clear takes 2.16 ms at the slowest oscillator its datasheet allows, which the
@@ -59,9 +51,7 @@ TEST(Hd44780HelloDemo, ShowsTwoGreetingsWithTheBacklightOnAtEitherOscillator) {
         const char* khz;
     } cases[] = {{{}, "190"}, {{"0s LCD typical"}, "270"}};
     for (const auto& c : cases) {
-        sim::ImageRun run;
-        const sim::LcdReport lcd = screen_after("hd44780_hello_demo", "1s", &run, c.script);
-        EXPECT_EQ(run.ended, "idle") << run.text;
+        const auto [run, lcd] = finished("hd44780_hello_demo", "1s", c.script);
         ASSERT_EQ(lcd.rows.size(), 4u) << run.text;
         EXPECT_EQ(lcd.field("controller"), "HD44780");
         EXPECT_EQ(lcd.field("oscillator_khz"), c.khz);

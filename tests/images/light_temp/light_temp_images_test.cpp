@@ -5,33 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "sim/devices/char_lcd.h"
-#include "sim/image_run.h"
+#include "image_screen.h"
 
 namespace {
 
-struct Shown {
-    sim::ImageRun run;
-    sim::LcdReport lcd;
-};
-
-Shown run(const std::string& image, const std::string& time, const std::vector<std::string>& script = {}) {
-    Shown shown{sim::run_image(image, {.time = time, .script = script}), {}};
-    EXPECT_EQ(shown.run.exit_code, 0) << shown.run.text;
-    EXPECT_EQ(shown.run.ended, "time budget") << shown.run.text;
-    shown.lcd = sim::LcdReport::from(shown.run.text);
-    EXPECT_EQ(shown.lcd.field("early"), "0") << "a byte came while the controller was busy\n" << shown.run.text;
-    return shown;
-}
-
-// The value after `key` in a device's report line ("light OPT3001 ... low 0x19C4 ...").
-std::string field(const sim::ImageRun& run, const std::string& kind, const std::string& part, const std::string& key) {
-    const auto lines = run.lines(kind, part);
-    if (lines.size() != 1) return "(no line " + kind + " " + part + ")";
-    for (std::size_t i = 2; i + 1 < lines[0].size(); ++i)
-        if (lines[0][i] == key) return lines[0][i + 1];
-    return "(no field " + key + ")";
-}
+using Shown = test::Screen;
+using test::run_on_display;
+constexpr auto field = test::report_field;
 
 const std::string blank_row(16, ' ');
 
@@ -46,7 +26,7 @@ struct Shows {
 void expect_screens(const std::string& image, const std::string& time, const std::string& sensor_action,
                     const std::vector<Shows>& cases, const std::string& line3) {
     for (const Shows& c : cases) {
-        const Shown shown = run(image, time, {"0ms " + sensor_action + " " + c.quantity});
+        const Shown shown = run_on_display(image, time, {"0ms " + sensor_action + " " + c.quantity});
         EXPECT_EQ(shown.lcd.line(1), c.line1) << sensor_action << " " << c.quantity;
         EXPECT_EQ(shown.lcd.line(2), blank_row);
         EXPECT_EQ(shown.lcd.line(3), line3);
@@ -70,7 +50,7 @@ TEST(Opt3001LuxDemo, ShowsTheLightInWholeLux) {
 }
 
 TEST(Opt3001LuxDemo, SetsContinuousConversionsAndItsLimitsOnTheChip) {
-    const Shown shown = run("opt3001_lux_demo", "2s");
+    const Shown shown = run_on_display("opt3001_lux_demo", "2s");
     EXPECT_EQ(field(shown.run, "light", "OPT3001", "low"), "0x19C4") << "50 lux";
     EXPECT_EQ(field(shown.run, "light", "OPT3001", "high"), "0x5C35") << "1000 lux";
     // Automatic range, 100 ms, continuous; bit 8 of the word written is a read-only flag.
@@ -94,7 +74,7 @@ TEST(Tmp1075ReadDemo, ShowsTheTemperatureInWholeDegrees) {
 }
 
 TEST(Tmp1075ReadDemo, WritesItsConfigurationAndLimitsToTheChip) {
-    const Shown shown = run("tmp1075_read_demo", "1.5s");
+    const Shown shown = run_on_display("tmp1075_read_demo", "1.5s");
     EXPECT_EQ(field(shown.run, "temperature", "TMP1075", "config"), "0x00FF") << "continuous at 27.5 ms";
     EXPECT_EQ(field(shown.run, "temperature", "TMP1075", "high"), "0x1900") << "25 °C";
     EXPECT_EQ(field(shown.run, "temperature", "TMP1075", "low"), "0x1600") << "22 °C";
@@ -110,7 +90,7 @@ TEST(LightTempDemos, WithoutTheChipShowZeroAndUnknown) {
         {"tmp1075_read_demo", "0ms I2C2 absent 0x48", "Temp. :   0     ", "Device : Unkown "},
     };
     for (auto c : cases) {
-        const Shown shown = run(c.image, "2s", {c.absent});
+        const Shown shown = run_on_display(c.image, "2s", {c.absent});
         EXPECT_EQ(shown.lcd.line(1), c.line1) << c.image;
         EXPECT_EQ(shown.lcd.line(3), c.line3) << c.image;
     }
@@ -131,9 +111,9 @@ TEST(LightTempDemos, FollowTheSensorWithinAPass) {
          "Temp. :  22     ", "Temp. :  -5     "},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(run(c.image, "0.9s", c.script).lcd.line(1), c.first_pass) << c.image;
-        EXPECT_EQ(run(c.image, "2s", c.script).lcd.line(1), c.before) << c.image;
-        EXPECT_EQ(run(c.image, "2.8s", c.script).lcd.line(1), c.after) << c.image;
+        EXPECT_EQ(run_on_display(c.image, "0.9s", c.script).lcd.line(1), c.first_pass) << c.image;
+        EXPECT_EQ(run_on_display(c.image, "2s", c.script).lcd.line(1), c.before) << c.image;
+        EXPECT_EQ(run_on_display(c.image, "2.8s", c.script).lcd.line(1), c.after) << c.image;
     }
 }
 

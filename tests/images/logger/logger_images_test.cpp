@@ -165,15 +165,15 @@ void expect_stamps_follow_virtual_time(const sim::ImageRun& run, const Log& log,
 class Logger : public ::testing::Test {
 protected:
     void SetUp() override {
-        card_path_ = test_support::scratch_file("logger_", ".img");
+        card_path_ = test::scratch_file("logger_", ".img");
     }
     void TearDown() override { std::remove(card_path_.c_str()); }
 
-    void insert_card(const fat_test::Disk& disk) const {
+    void insert_card(const test::Disk& disk) const {
         std::ofstream out(card_path_, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(disk.bytes.data()), static_cast<std::streamsize>(disk.bytes.size()));
     }
-    void insert_formatted_card() const { insert_card(fat_test::make_disk("-F 16 -s 4", 32768)); }
+    void insert_formatted_card() const { insert_card(test::make_disk("-F 16 -s 4", 32768)); }
 
     sim::ImageRun run(double seconds, const Script& script) const {
         sim::ImageRun r = sim::run_image("sd_data_logger", {.time = std::to_string(seconds) + "s", .script = script, .card = card_path_});
@@ -181,18 +181,18 @@ protected:
         return r;
     }
 
-    fat_test::Disk card() const {
+    test::Disk card() const {
         std::ifstream in(card_path_, std::ios::binary);
-        fat_test::Disk disk;
+        test::Disk disk;
         disk.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return disk;
     }
 
     // fsck.fat -n finds nothing wrong (or only what `allowed` names), and the root's files.
     std::map<std::string, std::string> checked_files(const std::vector<std::string>& allowed = {}) const {
-        const fat_test::DiskFile file(card());
-        const fat_test::ToolRun fsck = file.fsck();
-        EXPECT_EQ(fat_test::fsck_faults(fsck.output, allowed), std::vector<std::string>{}) << fsck.output;
+        const test::DiskFile file(card());
+        const test::ToolRun fsck = file.fsck();
+        EXPECT_EQ(test::fsck_faults(fsck.output, allowed), std::vector<std::string>{}) << fsck.output;
         return file.files();
     }
 
@@ -217,7 +217,7 @@ void PrintTo(const Card& c, std::ostream* out) { *out << c.what; }
 class LoggerOnCard : public Logger, public ::testing::WithParamInterface<Card> {};
 
 TEST_P(LoggerOnCard, WritesTheHeaderAndOneDatedRecordPerPassWithTheSensorValues) {
-    insert_card(fat_test::make_disk(GetParam().mkfs, GetParam().kib));
+    insert_card(test::make_disk(GetParam().mkfs, GetParam().kib));
     const double start = READY, change = 5.5, stop = 8.5;
     const sim::ImageRun r = run(9.0, still.feed(0) + turning.feed(change) + session(start, stop));
 
@@ -248,7 +248,7 @@ TEST_P(LoggerOnCard, WritesTheHeaderAndOneDatedRecordPerPassWithTheSensorValues)
     EXPECT_EQ(log.records.front().clock / 60, 8 * 60 + 52);  // the clock set at power-up: 08:52
 
     // The entry's time stamp comes from the clock too: 15 May 2024, 08:52.
-    const std::vector<uint8_t> entry = fat_test::root_entry(card(), "LOG_1   TXT");
+    const std::vector<uint8_t> entry = test::root_entry(card(), "LOG_1   TXT");
     ASSERT_EQ(entry.size(), 32u);
     EXPECT_EQ(entry[24] | entry[25] << 8, (2024 - 1980) << 9 | 5 << 5 | 15);
     EXPECT_EQ((entry[22] | entry[23] << 8) >> 5, 8 << 6 | 52);
@@ -266,29 +266,29 @@ INSTANTIATE_TEST_SUITE_P(Volumes, LoggerOnCard,
 // host that left FSInfo as it was, so that its free count claims 3 free clusters of 512 bytes
 // where nearly all are free, and its next-free hint points behind the deleted file.
 TEST_F(Logger, OnACardWithAStaleFsinfoCountEveryRecordIsReadBack) {
-    fat_test::Disk disk = fat_test::make_disk("-F 32 -s 1", 34304);
-    const fat_test::Layout layout = fat_test::layout_of(disk);
+    test::Disk disk = test::make_disk("-F 32 -s 1", 34304);
+    const test::Layout layout = test::layout_of(disk);
     const std::size_t fsinfo = std::size_t(layout.fsinfo) * 512;
     {
-        fat_test::DiskFile file(disk);
-        file.put("Notes from another host.txt", fat_test::sample_text(3000, 7));
-        const fat_test::Disk notes = file.read();
-        file.put("FILLER.BIN", std::string((fat_test::count_free_clusters(notes, layout) - 3) * 512u, 'x'));
-        const fat_test::Disk full = file.read();
+        test::DiskFile file(disk);
+        file.put("Notes from another host.txt", test::sample_text(3000, 7));
+        const test::Disk notes = file.read();
+        file.put("FILLER.BIN", std::string((test::count_free_clusters(notes, layout) - 3) * 512u, 'x'));
+        const test::Disk full = file.read();
         const std::vector<uint8_t> full_fsinfo(full.bytes.begin() + long(fsinfo), full.bytes.begin() + long(fsinfo + 512));
         file.change("mdel", "::FILLER.BIN");
         disk = file.read();
         std::copy(full_fsinfo.begin(), full_fsinfo.end(), disk.bytes.begin() + long(fsinfo));
     }
     ASSERT_EQ(disk.bytes[fsinfo + 488] | disk.bytes[fsinfo + 489] << 8 | disk.bytes[fsinfo + 490] << 16, 3);
-    ASSERT_GT(fat_test::count_free_clusters(disk, layout), 60000u);
+    ASSERT_GT(test::count_free_clusters(disk, layout), 60000u);
     insert_card(disk);
     const double start = READY, stop = READY + 5.0;
     const sim::ImageRun r = run(stop + 0.5, still.feed(0) + session(start, stop));
 
     const auto files = checked_files();
     ASSERT_EQ(names_of(files), (std::vector<std::string>{"LOG_1.TXT", "Notes from another host.txt"}));
-    EXPECT_EQ(files.at("Notes from another host.txt"), fat_test::sample_text(3000, 7));
+    EXPECT_EQ(files.at("Notes from another host.txt"), test::sample_text(3000, 7));
     const Log log = parse_log(files.at("LOG_1.TXT"));
     EXPECT_EQ(log.faults, std::vector<std::string>{});
     const std::vector<double> pulses = record_pulses(r, start, stop + 0.3);
@@ -455,11 +455,11 @@ class LoggerFullCard : public Logger, public ::testing::WithParamInterface<doubl
 
 TEST_P(LoggerFullCard, StopsTheRunWithRc9LitAndKeepsWholeRecordsOnly) {
     // A card with three free clusters of 512 bytes left: about two seconds of records.
-    fat_test::Disk disk = fat_test::make_disk("-F 12 -s 1", 2048);
-    const fat_test::Layout layout = fat_test::layout_of(disk);
+    test::Disk disk = test::make_disk("-F 12 -s 1", 2048);
+    const test::Layout layout = test::layout_of(disk);
     {
-        fat_test::DiskFile file(disk);
-        file.put("FILLER.BIN", std::string((fat_test::count_free_clusters(disk, layout) - 3) * 512u, 'x'));
+        test::DiskFile file(disk);
+        file.put("FILLER.BIN", std::string((test::count_free_clusters(disk, layout) - 3) * 512u, 'x'));
         disk = file.read();
     }
     insert_card(disk);
@@ -549,7 +549,7 @@ TEST_F(Logger, ASilentSensorDelaysEachRecordByItsBoundedWaitWhichStopOrAPulledCa
 }
 
 TEST_F(Logger, ACardWithoutAFatVolumeIsMountedAgainOnEveryPassWhileStartIsHeld) {
-    insert_card(fat_test::Disk{std::vector<uint8_t>(16u << 20, 0), 0, "no volume"});
+    insert_card(test::Disk{std::vector<uint8_t>(16u << 20, 0), 0, "no volume"});
     const double press = READY, release = READY + 4.0;
     const sim::ImageRun r = run(release + 1.0, {at(press, "START press"), at(release, "START release")});
 

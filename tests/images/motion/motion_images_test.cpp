@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "../../common/image_screen.h"
+#include "image_screen.h"
 
 namespace {
 
 using test::Screen;
-constexpr auto run = test::run_on_display;
+using test::run_on_display;
 constexpr auto field = test::report_field;
 
 TEST(GyroRateDemo, ShowsTheThreeRatesInWholeDegreesPerSecondAt245Dps) {
@@ -21,7 +21,7 @@ TEST(GyroRateDemo, ShowsTheThreeRatesInWholeDegreesPerSecondAt245Dps) {
                  {"-245 0.5 -0.5", "dps_X: -245     ", "dps_Y:    0     ", "dps_Z:    0     "},
                  {"300 -1000 123.4", "dps_X:  286     ", "dps_Y: -286     ", "dps_Z:  123     "}};  // saturated
     for (auto c : cases) {
-        const Screen s = run("gyro_rate_demo", "1.5s", {std::string("0ms GYRO dps ") + c.rates});
+        const Screen s = run_on_display("gyro_rate_demo", "1.5s", {std::string("0ms GYRO dps ") + c.rates});
         EXPECT_EQ(s.lcd.line(1), c.x) << c.rates;
         EXPECT_EQ(s.lcd.line(2), c.y) << c.rates;
         EXPECT_EQ(s.lcd.line(3), c.z) << c.rates;
@@ -33,14 +33,14 @@ TEST(GyroRateDemo, ShowsTheThreeRatesInWholeDegreesPerSecondAt245Dps) {
 TEST(GyroRateDemo, ReadsAgainAsSoonAsThePassHasBeenShown) {
     // A pass: six register reads and three lines of 12 bytes at 4 ms a byte.
     const std::vector<std::string> script = {"0ms GYRO dps 10 20 30", "1000ms GYRO dps -10 -20 -30"};
-    EXPECT_EQ(run("gyro_rate_demo", "1.0s", script).lcd.line(1), "dps_X:   10     ");
-    const Screen later = run("gyro_rate_demo", "1.33s", script);
+    EXPECT_EQ(run_on_display("gyro_rate_demo", "1.0s", script).lcd.line(1), "dps_X:   10     ");
+    const Screen later = run_on_display("gyro_rate_demo", "1.33s", script);
     EXPECT_EQ(later.lcd.line(1), "dps_X:  -10     ");
     EXPECT_EQ(later.lcd.line(3), "dps_Z:  -30     ");
 }
 
 TEST(GyroEventsDemo, ShowsTheRatesBesideTheThresholdAndTheChipSignalsFasterTurnsOnInt1) {
-    const Screen s = run("gyro_events_demo", "5s",
+    const Screen s = run_on_display("gyro_events_demo", "5s",
                          {"1000ms GYRO dps 250 0 0", "2000ms GYRO dps 150 0 0", "3000ms GYRO dps 0 -260 0",
                           "4000ms GYRO dps 0 0 199"});
     EXPECT_EQ(s.lcd.line(1), "dps_X:   0 L.200");
@@ -63,7 +63,7 @@ TEST(GyroEventsDemo, ShowsTheRatesBesideTheThresholdAndTheChipSignalsFasterTurns
 }
 
 TEST(GyroEventsDemo, TheLinesShowTheWholeRatesAtTheirMomentOfReading) {
-    const Screen s = run("gyro_events_demo", "2s", {"0ms GYRO dps -150 250 -0.5"});
+    const Screen s = run_on_display("gyro_events_demo", "2s", {"0ms GYRO dps -150 250 -0.5"});
     EXPECT_EQ(s.lcd.line(1), "dps_X:-150 L.200");
     EXPECT_EQ(s.lcd.line(2), "dps_Y: 249 L.200") << "250 dps is 28571 counts: 249.996 dps";
     EXPECT_EQ(s.lcd.line(3), "dps_Z:   0 L.200");
@@ -82,7 +82,7 @@ TEST(GyroIdTempDemo, ShowsTheTemperatureByteAndTheIdentity) {
                  // The chip does not answer: both reads give 0.
                  {{"0ms I2C2 absent 0x6A"}, "Temp.:  0°C     ", "Device : Unkown  "}};
     for (const auto& c : cases) {
-        const Screen s = run("gyro_id_temp_demo", "2s", c.script);
+        const Screen s = run_on_display("gyro_id_temp_demo", "2s", c.script);
         EXPECT_EQ(s.lcd.line(1), c.temperature) << c.script[0];
         EXPECT_EQ(s.lcd.line(2), std::string(c.device).substr(0, 16)) << c.script[0];
     }
@@ -90,8 +90,8 @@ TEST(GyroIdTempDemo, ShowsTheTemperatureByteAndTheIdentity) {
 
 TEST(GyroIdTempDemo, RefreshesEveryHalfSecond) {
     const std::vector<std::string> script = {"0ms GYRO celsius 60", "1500ms GYRO celsius 70"};
-    EXPECT_EQ(run("gyro_id_temp_demo", "1.6s", script).lcd.line(1), "Temp.: 20°C     ");
-    EXPECT_EQ(run("gyro_id_temp_demo", "2.4s", script).lcd.line(1), "Temp.: 30°C     ");
+    EXPECT_EQ(run_on_display("gyro_id_temp_demo", "1.6s", script).lcd.line(1), "Temp.: 20°C     ");
+    EXPECT_EQ(run_on_display("gyro_id_temp_demo", "2.4s", script).lcd.line(1), "Temp.: 30°C     ");
 }
 
 TEST(Adxl345ReadDemo, ShowsRawCountsWithYAtColumn10AndZOnLine2) {
@@ -102,7 +102,7 @@ TEST(Adxl345ReadDemo, ShowsRawCountsWithYAtColumn10AndZOnLine2) {
                  {"0.5 -1 1.99", "X:  128  Y: -256", "Z:  509         "},
                  {"-3 0.004 2.5", "X: -512  Y:    1", "Z:  511         "}};  // ±2 g: 10 bits
     for (auto c : cases) {
-        const Screen s = run("adxl345_read_demo", "2s", {std::string("0ms ACCEL g ") + c.g});
+        const Screen s = run_on_display("adxl345_read_demo", "2s", {std::string("0ms ACCEL g ") + c.g});
         EXPECT_EQ(s.lcd.line(1), c.line1) << c.g;
         EXPECT_EQ(s.lcd.line(2), c.line2) << c.g;
         EXPECT_EQ(s.lcd.line(3), std::string(16, ' ')) << c.g;
@@ -111,7 +111,7 @@ TEST(Adxl345ReadDemo, ShowsRawCountsWithYAtColumn10AndZOnLine2) {
 }
 
 TEST(Adxl345ReadDemo, TheSleepBitWrittenEveryPassLeavesTheChipSamplingOnceASecond) {
-    const Screen s = run("adxl345_read_demo", "6s", {"0ms ACCEL g 0 0 1", "3000ms ACCEL g 0 0 -1"});
+    const Screen s = run_on_display("adxl345_read_demo", "6s", {"0ms ACCEL g 0 0 1", "3000ms ACCEL g 0 0 -1"});
     EXPECT_EQ(field(s.run, "accel", "ACCEL", "bw_rate"), "0x1A") << "100 Hz, low power";
     EXPECT_EQ(field(s.run, "accel", "ACCEL", "data_format"), "0x00") << "±2 g";
     EXPECT_EQ(field(s.run, "accel", "ACCEL", "power_ctl"), "0x0F") << "measure, sleep, wake-up code 3";
@@ -125,7 +125,7 @@ TEST(Adxl345ReadDemo, TheSleepBitWrittenEveryPassLeavesTheChipSamplingOnceASecon
 // is that read): nothing is written back, so the chip goes on measuring and the next pass puts it
 // to sleep as before. Written back as 0x07, the byte would have cleared the measure bit for good.
 TEST(Adxl345ReadDemo, ARefusedReadOfThePowerControlLeavesTheChipMeasuring) {
-    const Screen s = run("adxl345_read_demo", "6s", {"0ms ACCEL g 0 0 1", "560ms I2C2 nack 2", "3000ms ACCEL g 0 0 -1"});
+    const Screen s = run_on_display("adxl345_read_demo", "6s", {"0ms ACCEL g 0 0 1", "560ms I2C2 nack 2", "3000ms ACCEL g 0 0 -1"});
     EXPECT_EQ(field(s.run, "i2c", "I2C2", "refused"), "1");
     EXPECT_EQ(field(s.run, "accel", "ACCEL", "power_ctl"), "0x0F");
     EXPECT_EQ(field(s.run, "accel", "ACCEL", "rate"), "1");
@@ -141,7 +141,7 @@ TEST(Hmc5883FieldDemo, ShowsTheThreeFieldsInMilligaussWithEveryDigitOnTheLine) {
                  {"-1.8 -1.8 0.1", "X: -1805 Y:-1805", "Z:   100        "},
                  {"2 0.001 -2", "X: -3768 Y:    0", "Z: -3768        "}};  // beyond ±1.88 G: overflow
     for (auto c : cases) {
-        const Screen s = run("hmc5883_field_demo", "1.5s", {std::string("0ms MAG gauss ") + c.gauss});
+        const Screen s = run_on_display("hmc5883_field_demo", "1.5s", {std::string("0ms MAG gauss ") + c.gauss});
         EXPECT_EQ(s.lcd.line(1), c.line1) << c.gauss;
         EXPECT_EQ(s.lcd.line(2), c.line2) << c.gauss;
         EXPECT_EQ(s.lcd.line(3), std::string(16, ' ')) << c.gauss;

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "../../support/image_screen.h"
-#include "sim/serial_peer.h"
+#include "image_screen.h"
 
 namespace {
 
-using test_support::report_field;
-using test_support::run_with_screen;
-using Shown = test_support::ShownRun;
+using test::report_field;
+using test::run_on_display;
+using Shown = test::Screen;
 
 struct Screen {
     const char *celsius, *pascal;
@@ -25,14 +24,13 @@ struct Screen {
 void expect_screens(const std::string& image, const std::vector<Screen>& cases) {
     for (const Screen& c : cases) {
         for (const char* time : {"0.8s", "3s"}) {
-            const Shown shown = run_with_screen(image, time, {std::string("0ms BMP280 celsius ") + c.celsius, std::string("0ms BMP280 pascal ") + c.pascal});
+            const Shown shown = run_on_display(image, time, {std::string("0ms BMP280 celsius ") + c.celsius, std::string("0ms BMP280 pascal ") + c.pascal});
             if (std::string(time) == "0.8s") {
                 EXPECT_EQ(report_field(shown.run, "pressure", "BMP280", "measurements"), "1") << image;
             }
             EXPECT_EQ(shown.lcd.line(1), c.line1) << c.celsius << " °C " << c.pascal << " Pa at " << time;
             EXPECT_EQ(shown.lcd.line(2), c.line2) << c.celsius << " °C " << c.pascal << " Pa at " << time;
             EXPECT_EQ(shown.lcd.line(3), "Device : BMP280 ") << time;
-            EXPECT_EQ(shown.lcd.field("early"), "0") << "a byte came while the controller was busy";
         }
     }
 }
@@ -53,7 +51,7 @@ TEST(Bmp280FilteredDemo, ShowsPascalsAndHundredthsOfADegree) {
 }
 
 TEST(Bmp280FilteredDemo, LetsTheChipMeasureByItselfWithX16AndTheFilter) {
-    const Shown shown = run_with_screen("bmp280_filtered_demo", "5s");
+    const Shown shown = run_on_display("bmp280_filtered_demo", "5s");
     for (auto [key, value] : {std::pair{"mode", "normal"}, {"osrs_t", "x16"}, {"osrs_p", "x16"}, {"filter", "16"}, {"standby", "1000ms"}})
         EXPECT_EQ(report_field(shown.run, "pressure", "BMP280", key), value) << key;
     // 77.5 ms of measurement and 1 s of standby
@@ -72,7 +70,7 @@ TEST(Bmp280ReadDemo, ShowsWholeKilopascalsAndDegrees) {
 
 // One forced measurement a pass, at the x8 of the initialisation; the chip sleeps in between.
 TEST(Bmp280ReadDemo, TriggersOneMeasurementAPass) {
-    const Shown shown = run_with_screen("bmp280_read_demo", "3s");
+    const Shown shown = run_on_display("bmp280_read_demo", "3s");
     EXPECT_EQ(report_field(shown.run, "pressure", "BMP280", "mode"), "sleep");
     EXPECT_EQ(report_field(shown.run, "pressure", "BMP280", "osrs_t"), "x8");
     EXPECT_EQ(report_field(shown.run, "pressure", "BMP280", "osrs_p"), "x8");
@@ -92,7 +90,7 @@ TEST(Bmp280Demos, RecoverFromARefusedReadInAPass) {
         {"bmp280_filtered_demo", "P: 100653 Pa    ", "T: 25.08 °C     "},
     };
     for (const auto& c : cases) {
-        const Shown shown = run_with_screen(c.image, "3s", {"0s BMP280 raw 519888 415148", "0.6s I2C2 nack 1"});
+        const Shown shown = run_on_display(c.image, "3s", {"0s BMP280 raw 519888 415148", "0.6s I2C2 nack 1"});
         EXPECT_EQ(report_field(shown.run, "i2c", "I2C2", "refused"), "1") << c.image << ": the one read refused";
         EXPECT_EQ(shown.lcd.line(1), c.line1) << c.image;
         EXPECT_EQ(shown.lcd.line(2), c.line2) << c.image;
@@ -102,18 +100,12 @@ TEST(Bmp280Demos, RecoverFromARefusedReadInAPass) {
 
 TEST(Bmp280Demos, WithoutTheChipShowUnkown) {
     for (const char* image : {"bmp280_filtered_demo", "bmp280_read_demo"}) {
-        const Shown shown = run_with_screen(image, "2s", {"0ms I2C2 absent 0x76"});
+        const Shown shown = run_on_display(image, "2s", {"0ms I2C2 absent 0x76"});
         EXPECT_EQ(shown.lcd.line(3), "Device : Unkown ") << image;
     }
 }
 
 // ---- bme280_pressure_demo ----------------------------------------------------------------------
-
-std::string received_text(const sim::ImageRun& run) {
-    std::string text;
-    for (const sim::SerialByte& b : sim::SerialPeer::from_report(run.records, "PC", "rx")) text += char(b.value);
-    return text;
-}
 
 // What a pass sends: a backspace, three value lines each ended by two carriage returns, and the
 // identity without an end of line.
@@ -134,10 +126,10 @@ TEST(Bme280PressureDemo, SendsTemperaturePressureAndHumidityWithTwoDecimals) {
         {"0", "90000.5", "100", pass_text("0.00", "90.00", "100.00", "BME280")},
     };
     for (const auto& c : cases) {
-        const Shown shown = run_with_screen("bme280_pressure_demo", "2.5s",
+        const sim::ImageRun run = test::run_for("bme280_pressure_demo", "2.5s",
                                 {std::string("0ms BME280 celsius ") + c.celsius, std::string("0ms BME280 pascal ") + c.pascal,
                                  std::string("0ms BME280 humidity ") + c.percent});
-        EXPECT_EQ(received_text(shown.run), c.pass + c.pass + c.pass) << c.celsius << " " << c.pascal << " " << c.percent;
+        EXPECT_EQ(test::terminal_text(run), c.pass + c.pass + c.pass) << c.celsius << " " << c.pascal << " " << c.percent;
     }
 }
 
@@ -145,11 +137,11 @@ TEST(Bme280PressureDemo, SendsTemperaturePressureAndHumidityWithTwoDecimals) {
 // refuses its address then and one that answers both give the right first pass.
 TEST(Bme280PressureDemo, StartsRightOnEitherKindOfPart) {
     for (const char* kind : {"silent", "answering"}) {
-        const Shown shown = run_with_screen("bme280_pressure_demo", "1s",
+        const sim::ImageRun run = test::run_for("bme280_pressure_demo", "1s",
                                 {std::string("0ms BME280 start-up ") + kind, "0ms BME280 celsius 22.5",
                                  "0ms BME280 pascal 101325.5", "0ms BME280 humidity 45"});
-        EXPECT_EQ(received_text(shown.run), pass_text("22.50", "101.32", "45.00", "BME280")) << kind;
-        EXPECT_EQ(report_field(shown.run, "i2c", "I2C1", "refused"), std::string(kind) == "silent" ? "1" : "0")
+        EXPECT_EQ(test::terminal_text(run), pass_text("22.50", "101.32", "45.00", "BME280")) << kind;
+        EXPECT_EQ(report_field(run, "i2c", "I2C1", "refused"), std::string(kind) == "silent" ? "1" : "0")
             << kind << ": the reset refused or taken";
     }
 }
@@ -158,12 +150,12 @@ TEST(Bme280PressureDemo, StartsRightOnEitherKindOfPart) {
 // 720 ms apart (the delays count 20 MHz on a 16 MHz clock: 625 ms, a measurement of 41 ms and
 // 60 ms of text at 19200 baud).
 TEST(Bme280PressureDemo, LedsShowTheIdentityAndEachPass) {
-    const Shown shown = run_with_screen("bme280_pressure_demo", "4s");
-    const auto rc8 = shown.run.led("LED1");
-    ASSERT_EQ(rc8.size(), 2u) << shown.run.text;
+    const sim::ImageRun run = test::run_for("bme280_pressure_demo", "4s");
+    const auto rc8 = run.led("LED1");
+    ASSERT_EQ(rc8.size(), 2u) << run.text;
     EXPECT_TRUE(rc8[1].lit);
-    const auto rc9 = shown.run.led("LED2");
-    ASSERT_EQ(rc9.size(), 6u) << shown.run.text;
+    const auto rc9 = run.led("LED2");
+    ASSERT_EQ(rc9.size(), 6u) << run.text;
     for (std::size_t i = 1; i < rc9.size(); ++i) EXPECT_EQ(rc9[i].lit, i % 2 == 1);
     for (std::size_t i = 2; i < rc9.size(); ++i) EXPECT_NEAR(rc9[i].seconds - rc9[i - 1].seconds, 0.72, 0.01);
 }
@@ -172,17 +164,17 @@ TEST(Bme280PressureDemo, LedsShowTheIdentityAndEachPass) {
 // before, costs that pass at most: the passes after it send the chip's values again.
 TEST(Bme280PressureDemo, RecoversFromARefusedReadInAPass) {
     const std::vector<std::string> room = {"0ms BME280 celsius 22.5", "0ms BME280 pascal 101325.5", "0ms BME280 humidity 45"};
-    const sim::ImageRun clean = run_with_screen("bme280_pressure_demo", "2s", room).run;
+    const sim::ImageRun clean = test::run_for("bme280_pressure_demo", "2s", room);
     const auto rc9 = clean.led("LED2");
     ASSERT_GE(rc9.size(), 3u);
     std::vector<std::string> script = room;
     script.push_back(std::to_string(rc9[2].at) + "cyc I2C1 nack 1");  // the end of the second pass
-    const Shown shown = run_with_screen("bme280_pressure_demo", "4s", script);
-    EXPECT_EQ(std::stoi(report_field(shown.run, "i2c", "I2C1", "refused")),
+    const sim::ImageRun run = test::run_for("bme280_pressure_demo", "4s", script);
+    EXPECT_EQ(std::stoi(report_field(run, "i2c", "I2C1", "refused")),
               std::stoi(report_field(clean, "i2c", "I2C1", "refused")) + 1)
         << "one read more refused";
     // Each pass begins with its backspace.
-    const std::string text = received_text(shown.run);
+    const std::string text = test::terminal_text(run);
     std::vector<std::string> passes;
     for (std::size_t at = text.find('\x08'); at != std::string::npos;) {
         const std::size_t next = text.find('\x08', at + 1);
@@ -194,11 +186,11 @@ TEST(Bme280PressureDemo, RecoversFromARefusedReadInAPass) {
 }
 
 TEST(Bme280PressureDemo, WithoutTheChipSendsUnknownAndKeepsRc8Dark) {
-    const Shown shown = run_with_screen("bme280_pressure_demo", "2s", {"0ms I2C1 absent 0x76"});
-    const std::string text = received_text(shown.run);
+    const sim::ImageRun run = test::run_for("bme280_pressure_demo", "2s", {"0ms I2C1 absent 0x76"});
+    const std::string text = test::terminal_text(run);
     EXPECT_NE(text.find("Device : Unknown\x08"), std::string::npos) << text;
     EXPECT_EQ(text.find("BME280"), std::string::npos);
-    for (const sim::LedChange& change : shown.run.led("LED1")) EXPECT_FALSE(change.lit);
+    for (const sim::LedChange& change : run.led("LED1")) EXPECT_FALSE(change.lit);
 }
 
 }  // namespace

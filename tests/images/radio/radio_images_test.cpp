@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "sim/image_run.h"
-#include "sim/serial_peer.h"
+#include "image_screen.h"
 
 namespace {
 
@@ -16,15 +15,6 @@ std::string idle_line() {
     std::string line = head;
     for (int i = 0; i < 20; ++i) line += " 0x00";
     return line;
-}
-
-std::string terminal_text(const sim::ImageRun& run) {
-    std::string text;
-    for (const auto& b : sim::SerialPeer::from_report(run.records, "PC", "rx")) {
-        EXPECT_FALSE(b.framing_error);
-        text += static_cast<char>(b.value);
-    }
-    return text;
 }
 
 // "air AIR heard ..." or "air AIR sent ..." records.
@@ -77,7 +67,7 @@ TEST(RadioImages, WaitOutThePowerOnResetAndThenListen) {
 TEST(RadioRxDebugDemo, PrintsIdleLinesBackToBackWhileNothingArrives) {
     const sim::ImageRun run = sim::run_image("radio_rx_debug_demo", {.time = "180ms", .script = {}});
     ASSERT_EQ(run.ended, "time budget") << run.text;
-    const std::string text = terminal_text(run);
+    const std::string text = test::terminal_text(run);
     const std::string boot = "Booting...\n";
     ASSERT_EQ(text.substr(0, boot.size()), boot);
     const std::string rest = text.substr(boot.size());
@@ -110,7 +100,7 @@ TEST(RadioRxDebugDemo, PrintsEachPacketAsHexFieldsAndLightsTheLedOfItsCommand) {
     ASSERT_EQ(sent.size(), 2u) << run.text;
     for (const auto& s : sent) EXPECT_EQ(field(s, "ack"), "yes");
 
-    const std::string text = terminal_text(run);
+    const std::string text = test::terminal_text(run);
     const std::string first = head +
                               " 0x01 0x02 0x03 0x04 0x05 0x06 0x07 0x08 0x09 0x0A 0x0B 0x0C 0x0D 0x0E 0x0F 0x10 0xAB "
                               "0xCD 0xEF 0xFF\n";

@@ -8,23 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "sim/devices/char_lcd.h"
-#include "sim/image_run.h"
+#include "image_screen.h"
 
 namespace {
 
-struct Shown {
-    sim::ImageRun run;
-    sim::LcdReport lcd;
-};
+using Shown = test::Screen;
 
 Shown run(const std::string& image, double seconds, const std::vector<std::string>& script = {}) {
-    Shown shown{sim::run_image(image, {.time = std::to_string(seconds) + "s", .script = script}), {}};
-    EXPECT_EQ(shown.run.exit_code, 0) << shown.run.text;
-    EXPECT_EQ(shown.run.ended, "time budget") << shown.run.text;
-    shown.lcd = sim::LcdReport::from(shown.run.text);
-    EXPECT_EQ(shown.lcd.field("early"), "0") << "a byte came while the controller was busy\n" << shown.run.text;
-    return shown;
+    return test::run_on_display(image, std::to_string(seconds) + "s", script);
 }
 
 std::string time_row(const char* hh_mm_ss) { return std::string("Time : ") + hh_mm_ss + " "; }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../common/image_screen.h"
+#include "image_screen.h"
 
 namespace {
 

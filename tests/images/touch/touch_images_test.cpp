@@ -14,6 +14,7 @@
 namespace {
 
 using test::glass_of;
+using test::PanelGlass;
 using test::run_for;
 
 // The four corner presses from `start_s` seconds, 300 ms each with 300 ms between them.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace fat_test {
+namespace test {
 
 // A disk: the bytes from sector 0, and where the FAT volume starts (0: no partition table).
 struct Disk {
@@ -82,6 +82,6 @@ size_t root_entry_offset(const Disk& disk, const std::string& name11);
 // Deterministic text of a given length, different for every seed.
 std::string sample_text(size_t length, unsigned seed);
 
-}  // namespace fat_test
+}  // namespace test
 
 #endif

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
+#include "i2c_board.h"
+#include "i2c_frames.h"
 #include "norvo_types.h"
-#include "pic32mx_hw.h"
-#include "sim/board.h"
-#include "sim/i2c_bus.h"
+
+namespace test {
 
 // A write operation of a driver, with the register and word it must send.
 struct Write {
@@ -26,16 +28,16 @@ struct Reading {
 };
 
 template <class Traits>
-class WordSensorTest : public ::testing::Test {
+class WordSensorTest : public I2cDriverBoard {
 protected:
     using Model = typename Traits::Model;
     static constexpr std::uint8_t address = Traits::address;
     static constexpr std::uint8_t control = address << 1;
-    static constexpr std::uint32_t ANSELB = 0xBF886100, I2C2CON = 0xBF805100, I2C2BRG = 0xBF805140;
+    static constexpr std::uint32_t I2C2CON = 0xBF805100, I2C2BRG = 0xBF805140;
 
+    WordSensorTest() : I2cDriverBoard({.control_byte = control, .budget_seconds = 20.0}) {}
     void SetUp() override {
-        board.set_time_budget(chip.cycles(20.0));  // a wait that never ends fails the test
-        hw::write32(ANSELB, 0);                    // SDA2 and SCL2 are analog pins after reset
+        I2cDriverBoard::SetUp();
         Traits::initialize(400);
     }
 
@@ -49,19 +51,13 @@ protected:
         EXPECT_EQ(Traits::set_register(address, reg, word), 0) << "register " << int(reg);
     }
 
-    static sim::I2cLog word_write(__u_int8 reg, __u_int16 word) {
-        using namespace sim::i2c;
-        return {start, write(control, ack), write(reg, ack), write(static_cast<std::uint8_t>(word >> 8), ack),
-                write(static_cast<std::uint8_t>(word), ack), stop};
-    }
-    static sim::I2cLog word_read(__u_int8 reg, __u_int16 word) {
-        using namespace sim::i2c;
-        return {start, write(control, ack), write(reg, ack), restart, write(control + 1, ack),
-                read(static_cast<std::uint8_t>(word >> 8), ack), read(static_cast<std::uint8_t>(word), nack), stop};
+    static sim::I2cLog word_write(__u_int8 reg, __u_int16 word) { return register_write(control, reg, bytes_of(word)); }
+    static sim::I2cLog word_read(__u_int8 reg, __u_int16 word) { return register_read(control, reg, bytes_of(word)); }
+    static std::vector<std::uint8_t> bytes_of(__u_int16 word) {
+        return {static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
     }
 
-    sim::Board board{sim::Part::PIC32MX220F032B, 20'000'000};
-    sim::Chip& chip = board.chip();
-    sim::I2cBus& bus = board.i2c(2);
     Model& sensor = bus.attach<Model>("SENSOR", address);
 };
+
+}  // namespace test

@@ -10,9 +10,9 @@
 //       static void initialize(__u_int16 khz);
 //       static __s_int8 set_register(__u_int8, __u_int8, __u_int16);
 //       static __s_int8 get_register(__u_int8, __u_int8, __u_int16*);
-//       static std::vector<Write> writes();        // each write operation: the register and word
-//       static std::vector<Reading> readings();    // result words and what the driver makes of them
-//       static double read(__s_int8* status);      // the driver's reading, its status
+//       static std::vector<test::Write> writes();      // each write operation: register and word
+//       static std::vector<test::Reading> readings();  // result words and what the driver makes of them
+//       static double read(__s_int8* status);          // the driver's reading, its status
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Opt3001, WordSensorDriver, Traits);
 //
@@ -23,7 +23,7 @@
 #include "word_sensor_fixture.h"
 
 template <class Traits>
-class WordSensorDriver : public WordSensorTest<Traits> {};
+class WordSensorDriver : public test::WordSensorTest<Traits> {};
 TYPED_TEST_SUITE_P(WordSensorDriver);
 
 TYPED_TEST_P(WordSensorDriver, InitialiseOpensAndClocksTheBusAndSendsNothing) {
@@ -35,7 +35,7 @@ TYPED_TEST_P(WordSensorDriver, InitialiseOpensAndClocksTheBusAndSendsNothing) {
 }
 
 TYPED_TEST_P(WordSensorDriver, WritesGoHighByteFirstToTheirRegisters) {
-    for (const Write& w : TypeParam::writes()) {
+    for (const test::Write& w : TypeParam::writes()) {
         this->bus.clear_log();
         EXPECT_EQ(w.write(), 0) << w.what;
         EXPECT_EQ(this->bus.log(), this->word_write(w.reg, w.word)) << w.what << ": " << sim::to_string(this->bus.log());
@@ -43,7 +43,7 @@ TYPED_TEST_P(WordSensorDriver, WritesGoHighByteFirstToTheirRegisters) {
 }
 
 TYPED_TEST_P(WordSensorDriver, TheReadingAndTheIdentityComeFromTheirRegisters) {
-    for (const Reading& r : TypeParam::readings()) {
+    for (const test::Reading& r : TypeParam::readings()) {
         this->sensor.at(0x00).hw_write(r.word);
         this->bus.clear_log();
         __s_int8 status = 1;
@@ -60,7 +60,7 @@ TYPED_TEST_P(WordSensorDriver, TheReadingAndTheIdentityComeFromTheirRegisters) {
 // A read that fails before its data bytes hands on 0, whatever the variable held; one that
 // collides only at its STOP has the word it received.
 TYPED_TEST_P(WordSensorDriver, AFailedReadGivesZeroAndItsStatus) {
-    const Reading reading = TypeParam::readings().front();
+    const test::Reading reading = TypeParam::readings().front();
     const struct {
         const char* what;
         void (*inject)(sim::I2cBus&);
@@ -91,7 +91,7 @@ TYPED_TEST_P(WordSensorDriver, AFailedReadGivesZeroAndItsStatus) {
 TYPED_TEST_P(WordSensorDriver, AWriteToNoChipReportsItAndChangesNothing) {
     using namespace sim::i2c;
     this->bus.set_absent(TypeParam::address);
-    for (const Write& w : TypeParam::writes()) {
+    for (const test::Write& w : TypeParam::writes()) {
         const __u_int16 before = this->sensor.value(w.reg);
         this->bus.clear_log();
         EXPECT_EQ(w.write(), -3) << w.what;

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <filesystem>
 
-namespace fat_test {
+namespace test {
 
 namespace {
 
@@ -308,4 +308,4 @@ std::string sample_text(size_t length, unsigned seed) {
     return s;
 }
 
-}  // namespace fat_test
+}  // namespace test
