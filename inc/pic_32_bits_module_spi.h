@@ -7,7 +7,9 @@
 // Set the mode and the divisor first (the module off), then open. Every wait is an unbounded
 // busy loop on a status bit: as master a byte takes eight clocks, as slave a read waits until
 // the master has sent a byte.
-void SPI1_open(__u_int8 device_type);  // maps the pins; 1 = master, any other value = slave
+// device_type: SPI_master, or any other value (SPI_slave) for a slave.
+inline constexpr __u_int8 SPI_master = 1, SPI_slave = 2;
+void SPI1_open(__u_int8 device_type);  // maps the pins, then master or slave
 void SPI1_close(void);
 void SPI1_baudrate(__u_int8 baudrate);          // SPI1BRG: Fsck = Fpb / (2 x (baudrate + 1))
 void SPI1_mode(__u_int8 communication_mode);    // SPI mode 0 to 3; any other value changes nothing

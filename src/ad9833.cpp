@@ -84,7 +84,7 @@ void AD9833_initialize(__u_int8 fmclk) {
     sfr::PORT_A.TRIS.put(ad9833::FSYNC, 0);
     SPI1_baudrate(2);
     SPI1_mode(2);
-    SPI1_open(1);
+    SPI1_open(SPI_master);
     AD9833_register_word = 0;
     AD9833_tuning_freq = 0;
     // 2^28 / (fmclk x 10^5) frequency-word units per 10 Hz. A clock of 0 would divide by zero

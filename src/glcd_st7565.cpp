@@ -126,7 +126,7 @@ void Display_initialize(void) {
     Display_Reset();
     SPI1_baudrate(2);  // SCK = peripheral clock / 6
     SPI1_mode(0);      // the controller takes SI on rising SCL edges: data must be stable there
-    SPI1_open(1);
+    SPI1_open(SPI_master);
     Display_set_start_line(0);
     Display_set_orientation(0);
     static const __u_int8 power_up[] = {DISPLAY_NORMAL, BIAS_1_9, POWER_ALL_ON, BOOSTER_RATIO, 0x00};

@@ -30,7 +30,7 @@ __s_int8 address_phase(__u_int8 control, __u_int16 address) {
 }  // namespace i2c_eeprom
 
 void I2C_EEPROM_initialize(__u_int16 baud_rate_KHz) {
-    I2C2_open(8);
+    I2C2_open(I2C_slew_rate_on);
     I2C2_baud_rate(baud_rate_KHz);
 }
 

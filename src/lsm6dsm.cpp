@@ -92,6 +92,7 @@ constexpr PowerMode power_modes[] = {{0x00, 0x00},
                                      {rate_12_5_hz, rate_12_5_hz},
                                      {rate_12_5_hz, unchanged},
                                      {unchanged, rate_12_5_hz}};
+constexpr __u_int8 both_powered_down = 1;  // the first of the power modes
 
 }  // namespace lsm6dsm
 
@@ -100,7 +101,7 @@ using namespace lsm6dsm;
 void LSM6DSM_initialize(__u_int8 device_address, __u_int16 baud_rate_KHz) {
     i2c_byte_registers::open_bus<bus>(baud_rate_KHz);
     (void)LSM6DSM_software_reset(device_address);
-    (void)LSM6DSM_set_power_mode(device_address, 1);
+    (void)LSM6DSM_set_power_mode(device_address, both_powered_down);
     delay_ms(55);
 }
 

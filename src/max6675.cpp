@@ -10,7 +10,6 @@ namespace max6675 {
 
 constexpr __u_int32 CHIP_SELECT = sfr::bit(4);  // RB4
 constexpr __u_int8 SPI_MODE = 1;
-constexpr __u_int8 MASTER = 1;
 constexpr __u_int16 AFTER_READ_MS = 50;
 
 constexpr unsigned TEMPERATURE_SHIFT = 3;
@@ -34,7 +33,7 @@ void MAX6675_initialize(__u_int8 clock) {
     sfr::PORT_B.TRIS.clr(max6675::CHIP_SELECT);
     SPI1_mode(max6675::SPI_MODE);
     SPI1_baudrate(clock);
-    SPI1_open(max6675::MASTER);
+    SPI1_open(SPI_master);
 }
 
 __u_int16 MAX6675_read_register(void) {

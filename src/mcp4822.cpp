@@ -40,7 +40,7 @@ void MCP4822_initialize(__u_int8 clock) {
     sfr::PORT_A.TRIS.put(mcp4822::LDAC, 0);
     SPI2_mode(0);
     SPI2_baudrate(clock);
-    SPI2_open(1);
+    SPI2_open(SPI_master);
     MCP4822_set_options(0, 0, mcp4822::CHANNEL_A);
     MCP4822_set_options(0, 0, mcp4822::CHANNEL_B);
     MCP4822_set_amplitude(0, mcp4822::CHANNEL_A);

@@ -154,7 +154,7 @@ void activate_memory(void) {
     SPI1_close();
     SPI1_mode(CARD_SPI_MODE);
     SPI1_baudrate(SLOW_DIVISOR);
-    SPI1_open(1);
+    SPI1_open(SPI_master);
 }
 
 void deactivate_memory(void) {

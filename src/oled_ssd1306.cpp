@@ -116,7 +116,7 @@ void Display_Reset(void) {
 
 void Display_initialize(void) {
     delay_ms(50);
-    I2C2_open(8);
+    I2C2_open(I2C_slew_rate_on);
     I2C2_baud_rate(400);
     Display_set_start_line(0);
     Display_set_column(0);

@@ -13,7 +13,7 @@ constexpr __u_int8 address_byte(__u_int8 device_address) { return static_cast<__
 }  // namespace pcf8574
 
 void PCF8574_initialize(__u_int16 baud_rate_KHz) {
-    I2C2_open(8);
+    I2C2_open(I2C_slew_rate_on);
     I2C2_baud_rate(baud_rate_KHz);
 }
 

@@ -55,7 +55,7 @@ void open(__u_int8 device_type) {
     I.regs.STAT.put(I2COV, 0);
     I.regs.CON.put(SIDL, 0);
     I.regs.CON.put(A10M, 0);
-    I.regs.CON.put(DISSLW, (device_type & 0x80) ? 1 : 0);
+    I.regs.CON.put(DISSLW, (device_type & I2C_slew_rate_off) ? 1 : 0);
     I.regs.CON.put(ON, 1);
     (void)I.regs.RCV.read();
 }

@@ -72,7 +72,7 @@ void open(__u_int8 device_type) {
     S.sdo.apply();
     S.ss.apply();
     S.regs.CON.put(sfr::SPICON_::ON, 0);
-    S.regs.CON.put(sfr::SPICON_::MSTEN, device_type == 1 ? 1 : 0);
+    S.regs.CON.put(sfr::SPICON_::MSTEN, device_type == SPI_master ? 1 : 0);
     (void)S.regs.BUF.read();
     clear_interrupt_flags<S>();
     clear_error_flags<S>();
