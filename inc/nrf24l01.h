@@ -7,6 +7,7 @@
 // payloads on pipe 0. Auto-acknowledge and retransmission keep the chip's power-on settings.
 #ifndef NRF24L01_H
 #define NRF24L01_H
+#include "norvo_pin.h"
 #include "norvo_types.h"
 
 typedef struct {
@@ -15,6 +16,9 @@ typedef struct {
     __u_int8 pipe;         // not used by the driver
     __u_int8 valid;        // not used by the driver
 } NRF24L01_packet;
+
+inline constexpr norvo_pin NRF24L01_CSN = {norvo_port_A, 4}, NRF24L01_CE = {norvo_port_A, 10},
+                           NRF24L01_IRQ = {norvo_port_C, 6};
 
 // Pins, SPI1, the wait for the chip's 100 ms power-on reset, both FIFOs flushed, packet format,
 // channel, power and data rate. The chip is left powered down with CE low.

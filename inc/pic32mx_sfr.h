@@ -5,6 +5,7 @@
 #ifndef PIC32MX_SFR_H
 #define PIC32MX_SFR_H
 #include <stdint.h>
+#include "norvo_pin.h"
 #include "pic32mx_hw.h"
 
 namespace sfr {
@@ -62,6 +63,16 @@ inline constexpr IoPort PORT_A{0xBF886000};
 inline constexpr IoPort PORT_B{0xBF886100};
 inline constexpr IoPort PORT_C{0xBF886200};
 
+// A pin that a driver fixes: its port's registers and its bit.
+struct IoPin {
+    const IoPort& port;
+    Field field;
+    SFR_INLINE constexpr uint32_t mask() const { return field.mask(); }
+};
+constexpr IoPin io_pin(norvo_pin p) {
+    return {p.port == norvo_port_A ? PORT_A : p.port == norvo_port_B ? PORT_B : PORT_C, Field{p.bit}};
+}
+
 // ---- Peripheral pin select ---------------------------------------------------------------
 // Input functions take a pin code; output pins take a function code. No aliases.
 inline constexpr Reg U1RXR{0xBF80FA50};
@@ -77,6 +88,7 @@ inline constexpr Reg SS2R{0xBF80FA94};
 constexpr Reg RPAR(unsigned n) { return Reg{0xBF80FB00 + 4 * n}; }
 constexpr Reg RPBR(unsigned n) { return Reg{0xBF80FB2C + 4 * n}; }
 constexpr Reg RPCR(unsigned n) { return Reg{0xBF80FB6C + 4 * n}; }
+constexpr Reg RPR(norvo_pin p) { return p.port == norvo_port_A ? RPAR(p.bit) : p.port == norvo_port_B ? RPBR(p.bit) : RPCR(p.bit); }
 // One pin-select setting: the register and the code written to it.
 struct PinSelect {
     Reg reg;

@@ -2,7 +2,15 @@
 // each caller selects its chip with a port pin of its own.
 #ifndef PIC_32_BITS_MODULE_SPI_H
 #define PIC_32_BITS_MODULE_SPI_H
+#include "norvo_pin.h"
 #include "norvo_types.h"
+
+// SPI1's data input, which the module maps: RA8 on the 44-pin parts, RA1 on the 28-pin parts.
+#if NORVO_PACKAGE_PINS == 44
+inline constexpr norvo_pin SPI1_SDI_pin = {norvo_port_A, 8};
+#else
+inline constexpr norvo_pin SPI1_SDI_pin = {norvo_port_A, 1};
+#endif
 
 // Set the mode and the divisor first (the module off), then open. Every wait is an unbounded
 // busy loop on a status bit: as master a byte takes eight clocks, as slave a read waits until

@@ -29,16 +29,14 @@ constexpr __u_int8 RF_PWR = 0x06, RF_DR = 0x08;  // RF_SETUP: output power, data
 
 constexpr __u_int8 PAYLOAD_MAX = 32, ADDRESS_MAX = 5;
 
-constexpr __u_int32 CSN = sfr::bit(4);   // RA4
-constexpr __u_int32 CE = sfr::bit(10);   // RA10
-constexpr __u_int32 IRQ = sfr::bit(6);   // RC6
+constexpr sfr::IoPin CSN = sfr::io_pin(NRF24L01_CSN), CE = sfr::io_pin(NRF24L01_CE), IRQ = sfr::io_pin(NRF24L01_IRQ);
 
 constexpr __u_int8 SPI_MODE = 0, SPI_DIVISOR = 158;
 // The chip takes no command until its power-on reset has ended, 100 ms after power-up.
 constexpr __u_int16 POWER_ON_RESET_MS = 100;
 
-inline void select() { sfr::PORT_A.LAT.clr(CSN); }
-inline void deselect() { sfr::PORT_A.LAT.set(CSN); }
+inline void select() { CSN.port.LAT.clr(CSN.mask()); }
+inline void deselect() { CSN.port.LAT.set(CSN.mask()); }
 
 inline __u_int8 bounded(__u_int8 size, __u_int8 most) { return size > most ? most : size; }
 
@@ -84,10 +82,10 @@ using namespace nrf24l01;
 
 void NRF24L01_initialize(__u_int8 TX_channel, __u_int8 RF_power, __u_int8 bit_rate) {
     deselect();  // latch high first: the chip is not selected while the pin becomes an output
-    sfr::PORT_A.TRIS.clr(CSN);
-    sfr::PORT_A.TRIS.clr(CE);
-    sfr::PORT_A.LAT.clr(CE);
-    sfr::PORT_C.TRIS.set(IRQ);
+    CSN.port.TRIS.clr(CSN.mask());
+    CE.port.TRIS.clr(CE.mask());
+    CE.port.LAT.clr(CE.mask());
+    IRQ.port.TRIS.set(IRQ.mask());
     SPI1_mode(SPI_MODE);
     SPI1_baudrate(SPI_DIVISOR);
     SPI1_open(SPI_master);
@@ -104,8 +102,8 @@ void NRF24L01_initialize(__u_int8 TX_channel, __u_int8 RF_power, __u_int8 bit_ra
 }
 
 void NRF24L01_set_power_mode(__u_int8 status) {
-    if (status == NRF24L01_CE_high) sfr::PORT_A.LAT.set(CE);
-    else if (status == NRF24L01_CE_low) sfr::PORT_A.LAT.clr(CE);
+    if (status == NRF24L01_CE_high) CE.port.LAT.set(CE.mask());
+    else if (status == NRF24L01_CE_low) CE.port.LAT.clr(CE.mask());
 }
 
 void NRF24L01_send_command(__u_int8 command, NRF24L01_packet packet) {

@@ -18,20 +18,21 @@ constexpr __u_int16 codes[7] = {103, 51, 25, 16, 8, 3, 1};
 #endif
 
 // One instance: its registers and its pin map, the transmit pin's RPnR with the UxTX code of
-// that pin's group, then UxRXR with the receive pin's code in UxRX's group.
+// that pin's group, then UxRXR with the code of the receive pin in UxRX's group (RPB13 3,
+// RPB2 4, RPB8 4).
 struct Uart {
     sfr::UartBlock regs;
     sfr::PinSelect tx, rx;
 };
 
 #if UART_PIN_MAP == 1
-inline constexpr Uart uart1{sfr::UART1, {sfr::RPBR(15), 1}, {sfr::U1RXR, 3}};  // U1TX RB15, U1RX RB13
+inline constexpr Uart uart1{sfr::UART1, {sfr::RPR(UART1_TX_pin), 1}, {sfr::U1RXR, 3}};
 #elif UART_PIN_MAP == 2
-inline constexpr Uart uart1{sfr::UART1, {sfr::RPBR(7), 1}, {sfr::U1RXR, 4}};   // U1TX RB7, U1RX RB2
+inline constexpr Uart uart1{sfr::UART1, {sfr::RPR(UART1_TX_pin), 1}, {sfr::U1RXR, 4}};
 #else
 #error "UART_PIN_MAP must be 1 or 2"
 #endif
-inline constexpr Uart uart2{sfr::UART2, {sfr::RPBR(9), 2}, {sfr::U2RXR, 4}};    // U2TX RB9, U2RX RB8
+inline constexpr Uart uart2{sfr::UART2, {sfr::RPR(UART2_TX_pin), 2}, {sfr::U2RXR, 4}};
 
 static __u_int16 baud_code(__u_int16 requested) {
     for (__u_int16 code : codes)
