@@ -5,4 +5,4 @@
 #include "norvo_pin.h"
 #include "sim/pins.h"
 
-constexpr sim::Pin driver_pin(norvo_pin p) { return sim::Pin{p.port, p.bit}; }
+constexpr sim::Pin driver_pin(norvo_pin p) { return sim::Pin{static_cast<std::uint8_t>(p.port - norvo_port_A), p.bit}; }
