@@ -17,8 +17,8 @@ typedef struct {
     __u_int8 valid;        // not used by the driver
 } NRF24L01_packet;
 
-inline constexpr norvo_pin NRF24L01_CSN = {norvo_port_A, 4}, NRF24L01_CE = {norvo_port_A, 10},
-                           NRF24L01_IRQ = {norvo_port_C, 6};
+inline constexpr norvo_pin NRF24L01_CSN_pin = {norvo_port_A, 4}, NRF24L01_CE_pin = {norvo_port_A, 10},
+                           NRF24L01_IRQ_pin = {norvo_port_C, 6};
 
 // Pins, SPI1, the wait for the chip's 100 ms power-on reset, both FIFOs flushed, packet format,
 // channel, power and data rate. The chip is left powered down with CE low.

@@ -88,7 +88,10 @@ inline constexpr Reg SS2R{0xBF80FA94};
 constexpr Reg RPAR(unsigned n) { return Reg{0xBF80FB00 + 4 * n}; }
 constexpr Reg RPBR(unsigned n) { return Reg{0xBF80FB2C + 4 * n}; }
 constexpr Reg RPCR(unsigned n) { return Reg{0xBF80FB6C + 4 * n}; }
-constexpr Reg RPR(norvo_pin p) { return p.port == norvo_port_A ? RPAR(p.bit) : p.port == norvo_port_B ? RPBR(p.bit) : RPCR(p.bit); }
+// The RPxnR of a pin that a driver fixes.
+constexpr Reg RPR(norvo_pin p) {
+    return p.port == norvo_port_A ? RPAR(p.bit) : p.port == norvo_port_B ? RPBR(p.bit) : RPCR(p.bit);
+}
 // One pin-select setting: the register and the code written to it.
 struct PinSelect {
     Reg reg;

@@ -10,7 +10,7 @@ __u_int16 AD9833_tuning_freq = 0;
 
 namespace ad9833 {
 
-constexpr sfr::IoPin FSYNC = sfr::io_pin(AD9833_FSYNC);  // low while a word is clocked in
+constexpr sfr::IoPin FSYNC = sfr::io_pin(AD9833_FSYNC_pin);  // low while a word is clocked in
 
 // Control register bits (destination bits 15-14 = 00).
 constexpr __u_int16 B28 = 0x2000;      // two writes make one 28-bit frequency word, low half first

@@ -8,7 +8,7 @@
 
 namespace max6675 {
 
-constexpr sfr::IoPin CS = sfr::io_pin(MAX6675_CS);
+constexpr sfr::IoPin CS = sfr::io_pin(MAX6675_CS_pin);
 constexpr __u_int8 SPI_MODE = 1;
 constexpr __u_int16 AFTER_READ_MS = 50;
 

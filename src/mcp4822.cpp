@@ -12,8 +12,8 @@ __u_int8 power_mode_DAC_B_MCP4822 = 0x10;
 
 namespace mcp4822 {
 
-constexpr sfr::IoPin CS = sfr::io_pin(MCP4822_CS);      // low for one command
-constexpr sfr::IoPin LDAC = sfr::io_pin(MCP4822_LDAC);  // a low pulse updates both outputs
+constexpr sfr::IoPin CS = sfr::io_pin(MCP4822_CS_pin);      // low for one command
+constexpr sfr::IoPin LDAC = sfr::io_pin(MCP4822_LDAC_pin);  // a low pulse updates both outputs
 
 // Bits of the command's high byte: A/B, GA (1 = gain x1), SHDN (1 = active), then value bits 11-8.
 constexpr __u_int8 CHANNEL_A = 0x00, CHANNEL_B = 0x80;

@@ -16,9 +16,9 @@ UINT CardType = 0;
 
 namespace memory_raw {
 
-constexpr sfr::IoPin CARD_SELECT = sfr::io_pin(MEMORY_RAW_card_select);
-constexpr sfr::IoPin CARD_DETECT = sfr::io_pin(MEMORY_RAW_card_detect);
-constexpr sfr::IoPin ACTIVITY_LED = sfr::io_pin(MEMORY_RAW_activity_LED);
+constexpr sfr::IoPin CARD_SELECT = sfr::io_pin(MEMORY_RAW_card_select_pin);
+constexpr sfr::IoPin CARD_DETECT = sfr::io_pin(MEMORY_RAW_card_detect_pin);
+constexpr sfr::IoPin ACTIVITY_LED = sfr::io_pin(MEMORY_RAW_activity_LED_pin);
 
 // SPI1 divisors: 80 kHz and 1.6 MHz at a 32 MHz peripheral clock. A card takes at most
 // 400 kHz until it has been started.

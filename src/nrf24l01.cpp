@@ -29,7 +29,8 @@ constexpr __u_int8 RF_PWR = 0x06, RF_DR = 0x08;  // RF_SETUP: output power, data
 
 constexpr __u_int8 PAYLOAD_MAX = 32, ADDRESS_MAX = 5;
 
-constexpr sfr::IoPin CSN = sfr::io_pin(NRF24L01_CSN), CE = sfr::io_pin(NRF24L01_CE), IRQ = sfr::io_pin(NRF24L01_IRQ);
+constexpr sfr::IoPin CSN = sfr::io_pin(NRF24L01_CSN_pin), CE = sfr::io_pin(NRF24L01_CE_pin),
+                     IRQ = sfr::io_pin(NRF24L01_IRQ_pin);
 
 constexpr __u_int8 SPI_MODE = 0, SPI_DIVISOR = 158;
 // The chip takes no command until its power-on reset has ended, 100 ms after power-up.

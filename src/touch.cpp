@@ -23,11 +23,11 @@ __u_int16 Touch_average = 16;
 
 namespace touch {
 
-constexpr sfr::IoPin x_left = sfr::io_pin(Touch_X_left);
-constexpr sfr::IoPin x_right = sfr::io_pin(Touch_X_right);    // AN7: senses the Y position
-constexpr sfr::IoPin y_bottom = sfr::io_pin(Touch_Y_bottom);  // AN8: senses the X position
-constexpr sfr::IoPin y_top = sfr::io_pin(Touch_Y_top);
-constexpr sfr::IoPin buzzer = sfr::io_pin(Touch_buzzer);
+constexpr sfr::IoPin x_left = sfr::io_pin(Touch_X_left_pin);
+constexpr sfr::IoPin x_right = sfr::io_pin(Touch_X_right_pin);    // AN7: senses the Y position
+constexpr sfr::IoPin y_bottom = sfr::io_pin(Touch_Y_bottom_pin);  // AN8: senses the X position
+constexpr sfr::IoPin y_top = sfr::io_pin(Touch_Y_top_pin);
+constexpr sfr::IoPin buzzer = sfr::io_pin(Touch_buzzer_pin);
 
 constexpr __u_int32 AN7 = 0x80, AN8 = 0x100;
 constexpr __u_int16 settling_ms = 10;
@@ -134,7 +134,7 @@ void Touch_reset_pins(void) {
 
 void Touch_initialize(__u_int16, __u_int16) {
     using namespace touch;
-    sfr::RPR(Touch_X_left).write(no_output_function);  // RB7 from SS1 back to its latch (see touch.h)
+    sfr::RPR(Touch_X_left_pin).write(no_output_function);  // RB7 from SS1 back to its latch (see touch.h)
     direction(buzzer, false);
     pull_up(x_right, false);
     pull_up(y_bottom, false);

@@ -7,5 +7,5 @@
 #include "sim/spi_bus.h"
 
 void configure_board(sim::Board& board) {
-    board.spi(2).attach<sim::Mcp4822>("DAC", driver_pin(MCP4822_CS), driver_pin(MCP4822_LDAC), 3.3);
+    board.spi(2).attach<sim::Mcp4822>("DAC", driver_pin(MCP4822_CS_pin), driver_pin(MCP4822_LDAC_pin), 3.3);
 }

@@ -6,4 +6,4 @@
 #include "sim/devices/ad9833.h"
 #include "sim/spi_bus.h"
 
-void configure_board(sim::Board& board) { board.spi(1).attach<sim::Ad9833>("DDS", driver_pin(AD9833_FSYNC), 25e6); }
+void configure_board(sim::Board& board) { board.spi(1).attach<sim::Ad9833>("DDS", driver_pin(AD9833_FSYNC_pin), 25e6); }

@@ -7,8 +7,8 @@
 #include "sim/devices/nrf24l01.h"
 
 inline void add_radio_and_leds(sim::Board& board) {
-    auto& radio = board.spi(1).attach<sim::Nrf24l01>("RADIO", driver_pin(NRF24L01_CSN), driver_pin(NRF24L01_CE),
-                                                        driver_pin(NRF24L01_IRQ));
+    auto& radio = board.spi(1).attach<sim::Nrf24l01>("RADIO", driver_pin(NRF24L01_CSN_pin), driver_pin(NRF24L01_CE_pin),
+                                                        driver_pin(NRF24L01_IRQ_pin));
     if (!sim::bench::active()) board.add<sim::RadioPeer>("AIR", radio);
     board.add<sim::Led>("RC9", sim::pin("RC9"));
     board.add<sim::Led>("RC8", sim::pin("RC8"));

@@ -12,6 +12,6 @@
 
 void configure_board(sim::Board& board) {
     board.add<sim::St7036>("LCD", lcd_wiring());
-    board.spi(1).attach<sim::Max6675>("THERMO", driver_pin(MAX6675_CS), driver_pin(SPI1_SDI_pin));
+    board.spi(1).attach<sim::Max6675>("THERMO", driver_pin(MAX6675_CS_pin), driver_pin(SPI1_SDI_pin));
     board.pins().drive(driver_pin(SPI1_SDI_pin), sim::Drive::high);  // the pull-up
 }

@@ -9,5 +9,5 @@
 void configure_board(sim::Board& board) {
     board.add<sim::St7565>("GLCD", glcd_wiring());
     board.add<sim::TouchPanel>("TOUCH");
-    board.add<sim::Buzzer>("BUZZER", driver_pin(Touch_buzzer));
+    board.add<sim::Buzzer>("BUZZER", driver_pin(Touch_buzzer_pin));
 }
