@@ -3,7 +3,10 @@
 // control change sends the driver's whole shadow of the chip's control register.
 #ifndef AD9833_H
 #define AD9833_H
+#include "norvo_pin.h"
 #include "norvo_types.h"
+
+inline constexpr norvo_pin AD9833_FSYNC_pin = {norvo_port_A, 0};
 
 extern __u_int16 AD9833_register_word;  // shadow of the control register
 extern __u_int16 AD9833_K;              // frequency-word units per 10 Hz at the master clock

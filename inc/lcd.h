@@ -7,7 +7,13 @@
 // so the delays must run at the CPU clock: LCD_initialize sets the delay clock for the program.
 #ifndef LCD_H
 #define LCD_H
+#include "norvo_pin.h"
 #include "norvo_types.h"
+
+inline constexpr norvo_pin LCD_E_pin = {norvo_port_B, 7}, LCD_RW_pin = {norvo_port_B, 8},
+                           LCD_RS_pin = {norvo_port_B, 9}, LCD_D4_pin = {norvo_port_B, 10},
+                           LCD_D5_pin = {norvo_port_B, 11}, LCD_D6_pin = {norvo_port_B, 13},
+                           LCD_D7_pin = {norvo_port_B, 15}, LCD_backlight_pin = {norvo_port_A, 0};
 
 // The ST7036 driver comes in editions; the HD44780 driver in one, without contrast, real
 // numbers or user-defined characters.

@@ -2,7 +2,10 @@
 // (active low). Each query reads a fresh 16-bit output word, then waits 50 ms.
 #ifndef MAX6675_H
 #define MAX6675_H
+#include "norvo_pin.h"
 #include "norvo_types.h"
+
+inline constexpr norvo_pin MAX6675_CS_pin = {norvo_port_B, 4};
 
 // RB4 an output held high; SPI1 master in SPI mode 1 at divisor code `clock`
 // (SCK = peripheral clock / (2 x (clock + 1))).

@@ -3,7 +3,10 @@
 // values of both channels to the outputs.
 #ifndef MCP4822_H
 #define MCP4822_H
+#include "norvo_pin.h"
 #include "norvo_types.h"
+
+inline constexpr norvo_pin MCP4822_CS_pin = {norvo_port_B, 4}, MCP4822_LDAC_pin = {norvo_port_A, 0};
 
 // Each holds its bit in place in the command's high byte: gain 0x20 = x1 (0 to 2.048 V),
 // 0 = x2 (0 to 4.096 V); power 0x10 = active, 0 = shut down.

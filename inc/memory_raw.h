@@ -8,7 +8,12 @@
 #ifndef MEMORY_RAW_H
 #define MEMORY_RAW_H
 #include "diskio.h"
+#include "norvo_pin.h"
 #include "norvo_types.h"
+
+inline constexpr norvo_pin MEMORY_RAW_card_select_pin = {norvo_port_C, 2},
+                           MEMORY_RAW_card_detect_pin = {norvo_port_C, 5},
+                           MEMORY_RAW_activity_LED_pin = {norvo_port_A, 10};
 
 // Card types in CardType and in the answer to MMC_GET_TYPE.
 #define CT_MMC 0x01    // MMC version 3, byte addresses

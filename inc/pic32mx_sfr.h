@@ -5,9 +5,15 @@
 #ifndef PIC32MX_SFR_H
 #define PIC32MX_SFR_H
 #include <stdint.h>
+#include "norvo_pin.h"
 #include "pic32mx_hw.h"
 
 namespace sfr {
+
+// Naming: a register is an object with the datasheet's name (AD1CON1, NVMCON); the registers of
+// a doubled peripheral are the members of its block (SPI1.CON for SPI1CON). The bit fields of a
+// register are in a namespace of the register's name with a trailing underscore (AD1CON1_::ON),
+// for a doubled peripheral without the instance number (SPICON_::ON for SPI1CON and SPI2CON).
 
 // A bit field: position and width inside a 32-bit register.
 struct Field {
@@ -57,6 +63,16 @@ inline constexpr IoPort PORT_A{0xBF886000};
 inline constexpr IoPort PORT_B{0xBF886100};
 inline constexpr IoPort PORT_C{0xBF886200};
 
+// A pin that a driver fixes: its port's registers and its bit.
+struct IoPin {
+    const IoPort& port;
+    Field field;
+    SFR_INLINE constexpr uint32_t mask() const { return field.mask(); }
+};
+constexpr IoPin io_pin(norvo_pin p) {
+    return {p.port == norvo_port_A ? PORT_A : p.port == norvo_port_B ? PORT_B : PORT_C, Field{p.bit}};
+}
+
 // ---- Peripheral pin select ---------------------------------------------------------------
 // Input functions take a pin code; output pins take a function code. No aliases.
 inline constexpr Reg U1RXR{0xBF80FA50};
@@ -72,6 +88,16 @@ inline constexpr Reg SS2R{0xBF80FA94};
 constexpr Reg RPAR(unsigned n) { return Reg{0xBF80FB00 + 4 * n}; }
 constexpr Reg RPBR(unsigned n) { return Reg{0xBF80FB2C + 4 * n}; }
 constexpr Reg RPCR(unsigned n) { return Reg{0xBF80FB6C + 4 * n}; }
+// The RPxnR of a pin that a driver fixes.
+constexpr Reg RPR(norvo_pin p) {
+    return p.port == norvo_port_A ? RPAR(p.bit) : p.port == norvo_port_B ? RPBR(p.bit) : RPCR(p.bit);
+}
+// One pin-select setting: the register and the code written to it.
+struct PinSelect {
+    Reg reg;
+    uint32_t code;
+    SFR_INLINE void apply() const { reg.write(code); }
+};
 
 // ---- SPI1 / SPI2 ---------------------------------------------------------------------------
 struct SpiBlock {
@@ -85,12 +111,12 @@ struct SpiBlock {
 };
 inline constexpr SpiBlock SPI1{0xBF805800};
 inline constexpr SpiBlock SPI2{0xBF805A00};
-namespace SPICON {
+namespace SPICON_ {
 inline constexpr Field SRXISEL{0, 2}, STXISEL{2, 2}, DISSDI{4}, MSTEN{5}, CKP{6}, SSEN{7}, CKE{8}, SMP{9},
     MODE16{10}, MODE32{11}, DISSDO{12}, SIDL{13}, ON{15}, ENHBUF{16}, SPIFE{17}, MCLKSEL{23}, FRMCNT{24, 3},
     FRMSYPW{27}, MSSEN{28}, FRMPOL{29}, FRMSYNC{30}, FRMEN{31};
 }
-namespace SPISTAT {
+namespace SPISTAT_ {
 inline constexpr Field SPIRBF{0}, SPITBF{1}, SPITBE{3}, SPIRBE{5}, SPIROV{6}, SRMT{7}, SPITUR{8}, SPIBUSY{11},
     FRMERR{12}, TXBUFELM{16, 5}, RXBUFELM{24, 5};
 }
@@ -109,11 +135,11 @@ struct I2cBlock {
 };
 inline constexpr I2cBlock I2C1{0xBF805000};
 inline constexpr I2cBlock I2C2{0xBF805100};
-namespace I2CCON {
+namespace I2CCON_ {
 inline constexpr Field SEN{0}, RSEN{1}, PEN{2}, RCEN{3}, ACKEN{4}, ACKDT{5}, STREN{6}, GCEN{7}, SMEN{8},
     DISSLW{9}, A10M{10}, STRICT{11}, SCLREL{12}, SIDL{13}, ON{15};
 }
-namespace I2CSTAT {
+namespace I2CSTAT_ {
 inline constexpr Field TBF{0}, RBF{1}, R_W{2}, S{3}, P{4}, D_A{5}, I2COV{6}, IWCOL{7}, ADD10{8}, GCSTAT{9},
     BCL{10}, TRSTAT{14}, ACKSTAT{15};
 }
@@ -128,11 +154,11 @@ struct UartBlock {
 };
 inline constexpr UartBlock UART1{0xBF806000};
 inline constexpr UartBlock UART2{0xBF806200};
-namespace UMODE {
+namespace UMODE_ {
 inline constexpr Field STSEL{0}, PDSEL{1, 2}, BRGH{3}, RXINV{4}, ABAUD{5}, LPBACK{6}, WAKE{7}, UEN{8, 2},
     RTSMD{11}, IREN{12}, SIDL{13}, ON{15};
 }
-namespace USTA {
+namespace USTA_ {
 inline constexpr Field URXDA{0}, OERR{1}, FERR{2}, PERR{3}, RIDLE{4}, ADDEN{5}, URXISEL{6, 2}, TRMT{8},
     UTXBF{9}, UTXEN{10}, UTXBRK{11}, URXEN{12}, UTXINV{13}, UTXISEL{14, 2}, ADDR{16, 8}, ADM_EN{24};
 }

@@ -10,7 +10,10 @@
 // acknowledged or collided). Every wait is a busy loop on the hardware, without a time-out.
 
 // Open and set the speed (in either order) before anything else.
-void I2C1_open(__u_int8 device_type);  // bit 7 set: slew-rate control off; other bits ignored
+// device_type: bit 7 set (I2C_slew_rate_off) turns slew-rate control off; the other bits are
+// ignored. The chip drivers open their bus with I2C_slew_rate_on.
+inline constexpr __u_int8 I2C_slew_rate_off = 0x80, I2C_slew_rate_on = 8;
+void I2C1_open(__u_int8 device_type);
 void I2C1_close(void);
 void I2C1_baud_rate(__u_int16 bus_baud_rate_KHZ);
 void I2C1_set_slave_address(__u_int16 device_address);  // the 7-bit address the module answers to

@@ -15,7 +15,15 @@
 // U2TX on RB9 and U2RX on RB8 in both.
 #ifndef PIC_32_BITS_MODULE_UART_H
 #define PIC_32_BITS_MODULE_UART_H
+#include "norvo_pin.h"
 #include "norvo_types.h"
+
+#if UART_PIN_MAP == 1
+inline constexpr norvo_pin UART1_TX_pin = {norvo_port_B, 15}, UART1_RX_pin = {norvo_port_B, 13};
+#elif UART_PIN_MAP == 2
+inline constexpr norvo_pin UART1_TX_pin = {norvo_port_B, 7}, UART1_RX_pin = {norvo_port_B, 2};
+#endif
+inline constexpr norvo_pin UART2_TX_pin = {norvo_port_B, 9}, UART2_RX_pin = {norvo_port_B, 8};
 
 // Map the pins, set the line format, load the baud-rate code, enable transmitter and receiver,
 // switch the UART on. Opening again repeats the whole set-up.

@@ -12,7 +12,12 @@
 // (RPB7R := 0). Open the display before Touch_initialize, as the examples do.
 #ifndef TOUCH_H
 #define TOUCH_H
+#include "norvo_pin.h"
 #include "norvo_types.h"
+
+inline constexpr norvo_pin Touch_X_left_pin = {norvo_port_B, 7}, Touch_X_right_pin = {norvo_port_C, 1},
+                           Touch_Y_bottom_pin = {norvo_port_C, 2}, Touch_Y_top_pin = {norvo_port_B, 4},
+                           Touch_buzzer_pin = {norvo_port_A, 10};
 
 typedef struct {
     __u_int16 X;

@@ -10,7 +10,7 @@ __u_int16 AD9833_tuning_freq = 0;
 
 namespace ad9833 {
 
-constexpr sfr::Field FSYNC{0};  // RA0, low while a word is clocked in
+constexpr sfr::IoPin FSYNC = sfr::io_pin(AD9833_FSYNC_pin);  // low while a word is clocked in
 
 // Control register bits (destination bits 15-14 = 00).
 constexpr __u_int16 B28 = 0x2000;      // two writes make one 28-bit frequency word, low half first
@@ -45,11 +45,13 @@ static void send_byte(__u_int8 byte) {
 
 }  // namespace ad9833
 
+using ad9833::FSYNC;
+
 void AD9833_write_data(__u_int16 data) {
-    sfr::PORT_A.PORT.put(ad9833::FSYNC, 0);
+    FSYNC.port.PORT.put(FSYNC.field, 0);
     ad9833::send_byte(static_cast<__u_int8>(data >> 8));
     ad9833::send_byte(static_cast<__u_int8>(data & 0xFF));
-    sfr::PORT_A.PORT.put(ad9833::FSYNC, 1);
+    FSYNC.port.PORT.put(FSYNC.field, 1);
 }
 
 __u_int16 AD9833_compose_control_word(__u_int8 function_type) {
@@ -80,11 +82,11 @@ void AD9833_set_function(__u_int8 function_type) {
 }
 
 void AD9833_initialize(__u_int8 fmclk) {
-    sfr::PORT_A.PORT.put(ad9833::FSYNC, 1);  // latch high first: no frame begins while the pin becomes an output
-    sfr::PORT_A.TRIS.put(ad9833::FSYNC, 0);
+    FSYNC.port.PORT.put(FSYNC.field, 1);  // latch high first: no frame begins while the pin becomes an output
+    FSYNC.port.TRIS.put(FSYNC.field, 0);
     SPI1_baudrate(2);
     SPI1_mode(2);
-    SPI1_open(1);
+    SPI1_open(SPI_master);
     AD9833_register_word = 0;
     AD9833_tuning_freq = 0;
     // 2^28 / (fmclk x 10^5) frequency-word units per 10 Hz. A clock of 0 would divide by zero

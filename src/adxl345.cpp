@@ -1,7 +1,7 @@
 // ADXL345 driver: register access over I2C2 at the chip's fixed address.
 #include "adxl345.h"
 
-#include "i2c2_byte_registers.inc"
+#include "i2c_chip_bus.inc"
 
 namespace adxl345 {
 
@@ -22,18 +22,18 @@ constexpr __u_int8 WAKE_UP_CODE_3 = 0x03;
 }  // namespace adxl345
 
 void ADXL345_initialize(__u_int16 baud_rate_KHz, __u_int8 range, __u_int8 sampling_rate) {
-    i2c2_byte_registers::open_bus(baud_rate_KHz);
+    i2c_chip_bus::open<2>(baud_rate_KHz);
     (void)ADXL345_write_address(adxl345::BW_RATE, static_cast<__u_int8>(sampling_rate | adxl345::LOW_POWER));
     (void)ADXL345_write_address(adxl345::DATA_FORMAT, range);
     (void)ADXL345_write_address(adxl345::POWER_CTL, adxl345::MEASURE);
 }
 
 __s_int8 ADXL345_write_address(__u_int8 address, __u_int8 value) {
-    return i2c2_byte_registers::write(adxl345::CONTROL_BYTE, address, value);
+    return i2c_chip_bus::write_to<2>(adxl345::CONTROL_BYTE, address, value);
 }
 
 __s_int8 ADXL345_read_address(__u_int8 address, __u_int8* readback_value) {
-    return i2c2_byte_registers::read(adxl345::CONTROL_BYTE, address, readback_value);
+    return i2c_chip_bus::read_from<2>(adxl345::CONTROL_BYTE, address, readback_value);
 }
 
 __s_int8 ADXL345_read_acceleration(__u_int8 acc_component, __s_int16* readback_value) {
@@ -45,7 +45,7 @@ __s_int8 ADXL345_read_acceleration(__u_int8 acc_component, __s_int16* readback_v
     __u_int8 low = 0, high = 0;
     const __s_int8 low_status = ADXL345_read_address(low_register, &low);
     const __s_int8 high_status = ADXL345_read_address(high_register, &high);
-    *readback_value = i2c2_byte_registers::signed_word(high, low);
+    *readback_value = i2c_chip_bus::signed_word(high, low);
     return static_cast<__s_int8>(low_status | high_status);
 }
 

@@ -23,7 +23,7 @@ constexpr __u_int8 x8 = 4;
 using bmp280::bus;
 
 void BMP280_initialize(__u_int8 device_address, __u_int16 baud_rate_KHz) {
-    i2c_byte_registers::open_bus<bus>(baud_rate_KHz);
+    i2c_chip_bus::open<bus>(baud_rate_KHz);
     (void)BMP280_software_reset(device_address);
     bmx280::wait_for_nvm_copy<bus>(device_address);
     (void)BMP280_download_calibration_data(device_address);
@@ -33,10 +33,10 @@ void BMP280_initialize(__u_int8 device_address, __u_int16 baud_rate_KHz) {
 }
 
 __s_int8 BMP280_set_register(__u_int8 device_address, __u_int8 register_add, __u_int8 data) {
-    return i2c_byte_registers::write<bus>(device_address, register_add, data);
+    return i2c_chip_bus::write<bus>(device_address, register_add, data);
 }
 __s_int8 BMP280_get_register(__u_int8 device_address, __u_int8 register_address, __u_int8* readback_value) {
-    return i2c_byte_registers::read<bus>(device_address, register_address, readback_value);
+    return i2c_chip_bus::read<bus>(device_address, register_address, readback_value);
 }
 __s_int8 BMP280_get_device_ID(__u_int8 device_address, __u_int8* device_ID) {
     return BMP280_get_register(device_address, bmx280::ID, device_ID);

@@ -6,8 +6,6 @@
 
 namespace ds1337 {
 
-constexpr __u_int8 control_byte = 0xD0;  // 7-bit address 0x68
-
 // Registers, with the data sheet's names.
 constexpr __u_int8 Seconds = 0x00, Minutes = 0x01, Hours = 0x02, Date = 0x04, Month_Century = 0x05, Year = 0x06,
                    Alarm1_Seconds = 0x07, Alarm1_Minutes = 0x08, Alarm1_Hours = 0x09, Alarm1_Day_Date = 0x0A,
@@ -16,31 +14,16 @@ constexpr __u_int8 Seconds = 0x00, Minutes = 0x01, Hours = 0x02, Date = 0x04, Mo
 constexpr __u_int8 A1IE = 0x01;  // Control: alarm 1 drives the interrupt pin
 constexpr __u_int8 A1F = 0x01;   // Status: alarm 1 has matched
 
-// The fields of the API in the order of rtcc_common::Field: the registers their setters write and
-// their getters read, and the bits the getters keep (the others are the 12-hour selector, the
-// century bit or read as 0).
-constexpr rtcc_common::FieldRegister fields[] = {{Seconds, 0x7F}, {Minutes, 0x7F},       {Hours, 0x3F},
-                                                 {Date, 0x3F},    {Month_Century, 0x1F}, {Year, 0xFF}};
-
-static __s_int8 write_register(__u_int8 register_address, __u_int8 value) {
-    return rtcc_common::write_register(control_byte, register_address, value);
-}
-
-static __s_int8 set_alarm(__u_int8 register_address, __u_int8 value, __u_int8 alarm_enable) {
-    return rtcc_common::write_alarm_field(control_byte, register_address, value, alarm_enable);
-}
-
 }  // namespace ds1337
 
-__s_int8 rtcc_driver::write_field(rtcc_common::Field field, __u_int8 value) {
-    return ds1337::write_register(ds1337::fields[field].reg, value);
-}
-
-__s_int8 rtcc_driver::read_field(rtcc_common::Field field, __u_int8* value) {
-    return rtcc_common::read_field_register(ds1337::control_byte, ds1337::fields[field], value);
-}
-
 using namespace ds1337;
+using rtcc_common::set_alarm;
+using rtcc_common::write_register;
+
+// 7-bit address 0x68; the fields' registers in the order of rtcc_common::Field, with the bits the
+// getters keep (the others are the 12-hour selector, the century bit or read as 0).
+constexpr rtcc_common::Chip rtcc_driver::chip = {
+    0xD0, {{Seconds, 0x7F}, {Minutes, 0x7F}, {Hours, 0x3F}, {Date, 0x3F}, {Month_Century, 0x1F}, {Year, 0xFF}}, 0};
 
 void RTCC_initialize(__u_int16 baud_rate_KHz) {
     rtcc_common::open_bus(baud_rate_KHz);
@@ -57,4 +40,4 @@ __s_int8 RTCC_enable_alarm_interrupt(void) { return write_register(Control, A1IE
 __s_int8 RTCC_disable_alarm_interrupt(void) { return write_register(Control, 0x00); }
 
 // A 1 written back to the alarm 2 or oscillator-stop flag leaves it as it is.
-__u_int8 RTCC_is_alarm_ON(void) { return rtcc_common::take_flag(control_byte, Status, A1F); }
+__u_int8 RTCC_is_alarm_ON(void) { return rtcc_common::take_flag(Status, A1F); }

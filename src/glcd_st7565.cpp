@@ -8,10 +8,10 @@
 
 namespace glcd_st7565 {
 
-constexpr uint32_t CS = sfr::bit(4);        // RA4, low selects
-constexpr uint32_t A0 = sfr::bit(6);        // RC6, 0 command, 1 display data
-constexpr uint32_t RST = sfr::bit(3);       // RC3, low resets
-constexpr uint32_t BACKLIGHT = sfr::bit(10);  // RB10
+constexpr sfr::IoPin CS = sfr::io_pin(ST7565_CS_pin);    // low selects
+constexpr sfr::IoPin A0 = sfr::io_pin(ST7565_A0_pin);    // 0 command, 1 display data
+constexpr sfr::IoPin RST = sfr::io_pin(ST7565_RST_pin);  // low resets
+constexpr sfr::IoPin BACKLIGHT = sfr::io_pin(ST7565_backlight_pin);
 
 // Command set.
 constexpr __u_int8 START_LINE = 0x40;
@@ -43,21 +43,26 @@ constexpr __u_int8 volume_of(__u_int8 contrast_value) {
 
 }  // namespace glcd_st7565
 
+using glcd_st7565::A0;
+using glcd_st7565::BACKLIGHT;
+using glcd_st7565::CS;
+using glcd_st7565::RST;
+
 void Display_write_command(__u_int8 command_to_send) {
-    sfr::PORT_A.LAT.clr(glcd_st7565::CS);
-    sfr::PORT_C.LAT.clr(glcd_st7565::A0);
+    CS.port.LAT.clr(CS.mask());
+    A0.port.LAT.clr(A0.mask());
     SPI1_write_byte(command_to_send);
-    sfr::PORT_A.LAT.set(glcd_st7565::CS);
-    sfr::PORT_C.LAT.set(glcd_st7565::A0);
+    CS.port.LAT.set(CS.mask());
+    A0.port.LAT.set(A0.mask());
 }
 
 void Display_write_data(__u_int8 data_to_send) {
-    sfr::PORT_A.LAT.clr(glcd_st7565::CS);
-    sfr::PORT_C.LAT.set(glcd_st7565::A0);
+    CS.port.LAT.clr(CS.mask());
+    A0.port.LAT.set(A0.mask());
     if (Display_double_buffer == 0) SPI1_write_byte(data_to_send);
     display_common::store(data_to_send);
-    sfr::PORT_A.LAT.set(glcd_st7565::CS);
-    sfr::PORT_C.LAT.set(glcd_st7565::A0);
+    CS.port.LAT.set(CS.mask());
+    A0.port.LAT.set(A0.mask());
 }
 
 void Display_set_display(__u_int8 display_status) {
@@ -96,14 +101,14 @@ void Display_set_start_line(__u_int8 controller_start_line) {
 }
 
 void Display_backlight(__u_int8 backlight) {
-    if (backlight & 1) sfr::PORT_B.LAT.set(glcd_st7565::BACKLIGHT);
-    else sfr::PORT_B.LAT.clr(glcd_st7565::BACKLIGHT);
+    if (backlight & 1) BACKLIGHT.port.LAT.set(BACKLIGHT.mask());
+    else BACKLIGHT.port.LAT.clr(BACKLIGHT.mask());
 }
 
 void Display_Reset(void) {
-    sfr::PORT_C.LAT.clr(glcd_st7565::RST);
+    RST.port.LAT.clr(RST.mask());
     delay_ms(1);
-    sfr::PORT_C.LAT.set(glcd_st7565::RST);
+    RST.port.LAT.set(RST.mask());
 }
 
 void Display_set_contrast(__u_int8 contrast_value) {
@@ -117,16 +122,16 @@ void Display_initialize(void) {
     delay_ms(10);
     // The select latch goes high before the pin becomes an output, so that the controller is
     // never selected by the pin's reset latch value.
-    sfr::PORT_A.LAT.set(CS);
-    sfr::PORT_A.TRIS.clr(CS);
-    sfr::PORT_C.TRIS.clr(RST);
-    sfr::PORT_C.TRIS.clr(A0);
-    sfr::PORT_B.TRIS.clr(BACKLIGHT);
-    sfr::PORT_C.LAT.set(RST);
+    CS.port.LAT.set(CS.mask());
+    CS.port.TRIS.clr(CS.mask());
+    RST.port.TRIS.clr(RST.mask());
+    A0.port.TRIS.clr(A0.mask());
+    BACKLIGHT.port.TRIS.clr(BACKLIGHT.mask());
+    RST.port.LAT.set(RST.mask());
     Display_Reset();
     SPI1_baudrate(2);  // SCK = peripheral clock / 6
     SPI1_mode(0);      // the controller takes SI on rising SCL edges: data must be stable there
-    SPI1_open(1);
+    SPI1_open(SPI_master);
     Display_set_start_line(0);
     Display_set_orientation(0);
     static const __u_int8 power_up[] = {DISPLAY_NORMAL, BIAS_1_9, POWER_ALL_ON, BOOSTER_RATIO, 0x00};

@@ -4,7 +4,7 @@
 
 #include "norvo_delay.h"
 
-#include "i2c_byte_registers.inc"
+#include "i2c_chip_bus.inc"
 
 namespace hdc2080 {
 
@@ -57,7 +57,7 @@ using hdc2080::bus;
 using namespace hdc2080;
 
 void HDC2080_initialize(__u_int8 device_address, __u_int16 baud_rate_KHz) {
-    i2c_byte_registers::open_bus<bus>(baud_rate_KHz);
+    i2c_chip_bus::open<bus>(baud_rate_KHz);
     (void)HDC2080_software_reset(device_address);
     (void)HDC2080_heater(device_address, 0);
     (void)HDC2080_set_temperature_offset(device_address, 0);
@@ -67,10 +67,10 @@ void HDC2080_initialize(__u_int8 device_address, __u_int16 baud_rate_KHz) {
 }
 
 __s_int8 HDC2080_set_register(__u_int8 device_address, __u_int8 register_add, __u_int8 data) {
-    return i2c_byte_registers::write<bus>(device_address, register_add, data);
+    return i2c_chip_bus::write<bus>(device_address, register_add, data);
 }
 __s_int8 HDC2080_get_register(__u_int8 device_address, __u_int8 register_address, __u_int8* readback_value) {
-    return i2c_byte_registers::read<bus>(device_address, register_address, readback_value);
+    return i2c_chip_bus::read<bus>(device_address, register_address, readback_value);
 }
 
 __s_int8 HDC2080_get_temperature(__u_int8 device_address, float* temperature) {
@@ -93,10 +93,10 @@ __s_int8 HDC2080_get_manufacturer_ID(__u_int8 device_address, __u_int16* manufac
 }
 
 __s_int8 HDC2080_trigger_new_measure(__u_int8 device_address) {
-    return i2c_byte_registers::update<bus>(device_address, MEASUREMENT_CONFIG, 0xFF, MEAS_TRIG);
+    return i2c_chip_bus::update<bus>(device_address, MEASUREMENT_CONFIG, 0xFF, MEAS_TRIG);
 }
 __s_int8 HDC2080_heater(__u_int8 device_address, __u_int8 setting) {
-    return i2c_byte_registers::update<bus>(device_address, DEVICE_CONFIG, 0xF7, setting);
+    return i2c_chip_bus::update<bus>(device_address, DEVICE_CONFIG, 0xF7, setting);
 }
 __s_int8 HDC2080_set_temperature_offset(__u_int8 device_address, __u_int8 adjustment) {
     return HDC2080_set_register(device_address, TEMP_OFFSET_ADJUST, adjustment);
@@ -105,13 +105,13 @@ __s_int8 HDC2080_set_humidity_offset(__u_int8 device_address, __u_int8 adjustmen
     return HDC2080_set_register(device_address, HUM_OFFSET_ADJUST, adjustment);
 }
 __s_int8 HDC2080_set_temperature_resolution(__u_int8 device_address, __u_int8 resolution) {
-    return i2c_byte_registers::update<bus>(device_address, MEASUREMENT_CONFIG, 0x3F, resolution);
+    return i2c_chip_bus::update<bus>(device_address, MEASUREMENT_CONFIG, 0x3F, resolution);
 }
 __s_int8 HDC2080_set_humidity_resolution(__u_int8 device_address, __u_int8 resolution) {
-    return i2c_byte_registers::update<bus>(device_address, MEASUREMENT_CONFIG, 0xCF, resolution);
+    return i2c_chip_bus::update<bus>(device_address, MEASUREMENT_CONFIG, 0xCF, resolution);
 }
 __s_int8 HDC2080_set_measurement(__u_int8 device_address, __u_int8 measurement) {
-    return i2c_byte_registers::update<bus>(device_address, MEASUREMENT_CONFIG, 0xF9, measurement);
+    return i2c_chip_bus::update<bus>(device_address, MEASUREMENT_CONFIG, 0xF9, measurement);
 }
 
 __s_int8 HDC2080_cleaning_cycle(__u_int8 device_address, __u_int8 cycles) {
@@ -134,10 +134,10 @@ __s_int8 HDC2080_set_interrupt_enable(__u_int8 device_address, __u_int8 interrup
     return HDC2080_set_register(device_address, INTERRUPT_ENABLE, interrupt_enable);
 }
 __s_int8 HDC2080_set_interrupt_modes(__u_int8 device_address, __u_int8 interrupt_modes) {
-    return i2c_byte_registers::update<bus>(device_address, DEVICE_CONFIG, 0xF8, interrupt_modes);
+    return i2c_chip_bus::update<bus>(device_address, DEVICE_CONFIG, 0xF8, interrupt_modes);
 }
 __s_int8 HDC2080_set_sampling_modes(__u_int8 device_address, __u_int8 sampling_modes) {
-    return i2c_byte_registers::update<bus>(device_address, DEVICE_CONFIG, 0x8F, sampling_modes);
+    return i2c_chip_bus::update<bus>(device_address, DEVICE_CONFIG, 0x8F, sampling_modes);
 }
 __s_int8 HDC2080_get_interrupt_status(__u_int8 device_address, __u_int8* interrupt_status) {
     return HDC2080_get_register(device_address, INTERRUPT_DRDY, interrupt_status);

@@ -2,7 +2,7 @@
 // milligauss by the gain in use.
 #include "hmc5883.h"
 
-#include "i2c2_byte_registers.inc"
+#include "i2c_chip_bus.inc"
 #include "norvo_delay.h"
 
 __u_int8 HMC5883_gain_value = 0;
@@ -40,13 +40,13 @@ __s_int16 milligauss(__s_int16 raw, __u_int8 gain_code) {
 }
 
 void update(__u_int8 register_address, __u_int8 keep, __u_int8 bits) {
-    (void)i2c2_byte_registers::update(CONTROL_BYTE, register_address, keep, bits);
+    (void)i2c_chip_bus::update_at<2>(CONTROL_BYTE, register_address, keep, bits);
 }
 
 }  // namespace hmc5883
 
 void HMC5883_initialize(__u_int8 bit_rate_KHZ) {
-    i2c2_byte_registers::open_bus(bit_rate_KHZ);
+    i2c_chip_bus::open<2>(bit_rate_KHZ);
     HMC5883_set_average(hmc5883::ONE_SAMPLE);
     HMC5883_set_measurement_mode(hmc5883::CONTINUOUS);
     HMC5883_set_sampling_rate(hmc5883::RATE_15_HZ);
@@ -60,17 +60,17 @@ __s_int16 HMC5883_read_magnetic_field(__u_int8 field_axis) {
     const __u_int8 low_register = field_axis < 3 ? static_cast<__u_int8>(high_register + 1) : high_register;
     const __u_int8 high = HMC5883_read_register(high_register);
     const __u_int8 low = HMC5883_read_register(low_register);
-    return hmc5883::milligauss(i2c2_byte_registers::signed_word(high, low), HMC5883_gain_value);
+    return hmc5883::milligauss(i2c_chip_bus::signed_word(high, low), HMC5883_gain_value);
 }
 
 __u_int8 HMC5883_read_register(__u_int8 register_address) {
     __u_int8 value = 0;
-    (void)i2c2_byte_registers::read(hmc5883::CONTROL_BYTE, register_address, &value);
+    (void)i2c_chip_bus::read_from<2>(hmc5883::CONTROL_BYTE, register_address, &value);
     return value;
 }
 
 __s_int8 HMC5883_write_register(__u_int8 register_address, __u_int8 register_value) {
-    return i2c2_byte_registers::write(hmc5883::CONTROL_BYTE, register_address, register_value);
+    return i2c_chip_bus::write_to<2>(hmc5883::CONTROL_BYTE, register_address, register_value);
 }
 
 __u_int8 HMC5883_is_data_ready(void) { return (HMC5883_read_register(hmc5883::STATUS) & hmc5883::READY) ? 1 : 0; }

@@ -29,10 +29,7 @@ __s_int8 address_phase(__u_int8 control, __u_int16 address) {
 
 }  // namespace i2c_eeprom
 
-void I2C_EEPROM_initialize(__u_int16 baud_rate_KHz) {
-    I2C2_open(8);
-    I2C2_baud_rate(baud_rate_KHz);
-}
+void I2C_EEPROM_initialize(__u_int16 baud_rate_KHz) { i2c_chip_bus::open<2>(baud_rate_KHz); }
 
 // START, control, address high, address low, data, STOP; the write cycle starts at the STOP.
 __s_int8 I2C_EEPROM_write_byte(__u_int8 control, __u_int16 address, __u_int8 data) {

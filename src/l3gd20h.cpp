@@ -2,7 +2,7 @@
 // thresholds between counts and degrees per second, and interrupt generator 1.
 #include "l3gd20h.h"
 
-#include "i2c2_byte_registers.inc"
+#include "i2c_chip_bus.inc"
 #include "norvo_delay.h"
 
 float L3GD20H_active_full_scale = 0.0f;
@@ -44,10 +44,8 @@ constexpr __u_int16 START_UP_MS = 55;
 // The threshold registers hold a 15-bit count; bit 7 of each high byte is another setting.
 constexpr float LARGEST_THRESHOLD = 32767.0f;
 
-constexpr __u_int8 control_byte(__u_int8 device_address) { return static_cast<__u_int8>(device_address << 1); }
-
 __s_int8 update(__u_int8 device_address, __u_int8 register_address, __u_int8 keep, __u_int8 bits) {
-    return i2c2_byte_registers::update(control_byte(device_address), register_address, keep, bits);
+    return i2c_chip_bus::update<2>(device_address, register_address, keep, bits);
 }
 
 // The six output registers, one transaction each; a failed read contributes 0.
@@ -58,7 +56,7 @@ __s_int8 read_raw_rates(__u_int8 device_address, __s_int16 raw[3]) {
         const __u_int8 first = static_cast<__u_int8>(OUT_X_L + 2 * axis);
         status = static_cast<__s_int8>(status | L3GD20H_get_register(device_address, first, &low));
         status = static_cast<__s_int8>(status | L3GD20H_get_register(device_address, first + 1, &high));
-        raw[axis] = i2c2_byte_registers::signed_word(high, low);
+        raw[axis] = i2c_chip_bus::signed_word(high, low);
     }
     return status;
 }
@@ -96,10 +94,8 @@ __s_int8 temperature_of(__u_int8 byte) { return static_cast<__s_int8>(static_cas
 
 }  // namespace l3gd20h
 
-using l3gd20h::control_byte;
-
 void L3GD20H_initialize(__u_int8 device_address, __u_int16 baud_rate_KHz) {
-    i2c2_byte_registers::open_bus(baud_rate_KHz);
+    i2c_chip_bus::open<2>(baud_rate_KHz);
     (void)L3GD20H_software_reset(device_address);
     (void)L3GD20H_set_mode(device_address, l3gd20h::NORMAL_MODE_XYZ);
     (void)L3GD20H_set_full_scale(device_address, l3gd20h::FULL_SCALE_2000);
@@ -107,11 +103,11 @@ void L3GD20H_initialize(__u_int8 device_address, __u_int16 baud_rate_KHz) {
 }
 
 __s_int8 L3GD20H_set_register(__u_int8 device_address, __u_int8 register_add, __u_int8 data) {
-    return i2c2_byte_registers::write(control_byte(device_address), register_add, data);
+    return i2c_chip_bus::write<2>(device_address, register_add, data);
 }
 
 __s_int8 L3GD20H_get_register(__u_int8 device_address, __u_int8 register_address, __u_int8* readback_value) {
-    return i2c2_byte_registers::read(control_byte(device_address), register_address, readback_value);
+    return i2c_chip_bus::read<2>(device_address, register_address, readback_value);
 }
 
 __s_int8 L3GD20H_get_temperature(__u_int8 device_address, __s_int8* temperature) {

@@ -84,13 +84,13 @@ void LCD_write_float(float value, __u_int8 number_of_digits, __u_int8 number_of_
 }
 
 void LCD_write_data_CGRAM(__u_int8 address, __u_int8 data) {
-    sfr::PORT_B.LAT.put(lcd_common::RS, 0);
+    lcd_common::drive(lcd_common::RS, 0);
     lcd_common::send_byte(lcd_common::SET_CGRAM_ADDRESS | (address & 0x3F));
-    sfr::PORT_B.LAT.put(lcd_common::RS, 0);
+    lcd_common::drive(lcd_common::RS, 0);
     delay_ms(1);
-    sfr::PORT_B.LAT.put(lcd_common::RS, 1);
+    lcd_common::drive(lcd_common::RS, 1);
     lcd_common::send_byte(data);
-    sfr::PORT_B.LAT.put(lcd_common::RS, 0);
+    lcd_common::drive(lcd_common::RS, 0);
     // Back to display RAM: otherwise the next text would land in the character patterns.
     LCD_home();
 }

@@ -2,7 +2,7 @@
 // the gyroscope, and their readings in physical units.
 #include "lsm6dsm.h"
 
-#include "i2c_byte_registers.inc"
+#include "i2c_chip_bus.inc"
 #include "norvo_delay.h"
 
 float LSM6DSM_ACC_active_full_scale = 0.0f;
@@ -92,29 +92,30 @@ constexpr PowerMode power_modes[] = {{0x00, 0x00},
                                      {rate_12_5_hz, rate_12_5_hz},
                                      {rate_12_5_hz, unchanged},
                                      {unchanged, rate_12_5_hz}};
+constexpr __u_int8 both_powered_down = 1;  // the first of the power modes
 
 }  // namespace lsm6dsm
 
 using namespace lsm6dsm;
 
 void LSM6DSM_initialize(__u_int8 device_address, __u_int16 baud_rate_KHz) {
-    i2c_byte_registers::open_bus<bus>(baud_rate_KHz);
+    i2c_chip_bus::open<bus>(baud_rate_KHz);
     (void)LSM6DSM_software_reset(device_address);
-    (void)LSM6DSM_set_power_mode(device_address, 1);
+    (void)LSM6DSM_set_power_mode(device_address, both_powered_down);
     delay_ms(55);
 }
 
 __s_int8 LSM6DSM_set_register(__u_int8 device_address, __u_int8 register_add, __u_int8 data) {
-    return i2c_byte_registers::write<bus>(device_address, register_add, data);
+    return i2c_chip_bus::write<bus>(device_address, register_add, data);
 }
 
 __s_int8 LSM6DSM_get_register(__u_int8 device_address, __u_int8 register_address, __u_int8* readback_value) {
-    return i2c_byte_registers::read<bus>(device_address, register_address, readback_value);
+    return i2c_chip_bus::read<bus>(device_address, register_address, readback_value);
 }
 
 __s_int8 LSM6DSM_update_register(__u_int8 device_address, __u_int8 register_address, __u_int8 register_mask,
                                  __u_int8 new_value) {
-    return i2c_byte_registers::update<bus>(device_address, register_address, register_mask, new_value);
+    return i2c_chip_bus::update<bus>(device_address, register_address, register_mask, new_value);
 }
 
 __s_int8 LSM6DSM_get_temperature(__u_int8 device_address, __s_int16* temperature) {

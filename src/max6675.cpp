@@ -8,9 +8,8 @@
 
 namespace max6675 {
 
-constexpr __u_int32 CHIP_SELECT = sfr::bit(4);  // RB4
+constexpr sfr::IoPin CS = sfr::io_pin(MAX6675_CS_pin);
 constexpr __u_int8 SPI_MODE = 1;
-constexpr __u_int8 MASTER = 1;
 constexpr __u_int16 AFTER_READ_MS = 50;
 
 constexpr unsigned TEMPERATURE_SHIFT = 3;
@@ -28,22 +27,24 @@ bool probe_attached(__u_int16 word) { return (word & OPEN_THERMOCOUPLE) == 0; }
 
 }  // namespace max6675
 
+using max6675::CS;
+
 void MAX6675_initialize(__u_int8 clock) {
     // Latch first, so that the pin goes straight to its idle level when it becomes an output.
-    sfr::PORT_B.LAT.set(max6675::CHIP_SELECT);
-    sfr::PORT_B.TRIS.clr(max6675::CHIP_SELECT);
+    CS.port.LAT.set(CS.mask());
+    CS.port.TRIS.clr(CS.mask());
     SPI1_mode(max6675::SPI_MODE);
     SPI1_baudrate(clock);
-    SPI1_open(max6675::MASTER);
+    SPI1_open(SPI_master);
 }
 
 __u_int16 MAX6675_read_register(void) {
     // Chip select low stops the conversion under way and presents the last result; high again
     // starts the next conversion.
-    sfr::PORT_B.LAT.clr(max6675::CHIP_SELECT);
+    CS.port.LAT.clr(CS.mask());
     const __u_int8 high = SPI1_read_byte();
     const __u_int8 low = SPI1_read_byte();
-    sfr::PORT_B.LAT.set(max6675::CHIP_SELECT);
+    CS.port.LAT.set(CS.mask());
     delay_ms(max6675::AFTER_READ_MS);
     return static_cast<__u_int16>((high << 8) | low);
 }

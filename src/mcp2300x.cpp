@@ -1,6 +1,6 @@
 // An MCP23008 on I2C2: every operation is one register transaction of the I2C module.
 #include "mcp2300x.h"
-#include "pic_32_bits_module_i2c.h"
+#include "i2c_chip_bus.inc"
 
 namespace mcp2300x {
 
@@ -13,18 +13,15 @@ constexpr __u_int8 control_byte(__u_int8 device_address) { return static_cast<__
 
 }  // namespace mcp2300x
 
-void MCP2300x_initialize(__u_int16 baud_rate_KHz) {
-    I2C2_open(8);
-    I2C2_baud_rate(baud_rate_KHz);
-}
+void MCP2300x_initialize(__u_int16 baud_rate_KHz) { i2c_chip_bus::open<2>(baud_rate_KHz); }
 
 __s_int8 MCP2300x_set_register(__u_int8 device_address, __u_int8 register_add, __u_int8 data) {
-    return I2C2_write_byte_to_external_device(mcp2300x::control_byte(device_address), register_add, data);
+    return i2c_chip_bus::write_to<2>(mcp2300x::control_byte(device_address), register_add, data);
 }
 
 __u_int8 MCP2300x_get_register(__u_int8 device_address, __u_int8 register_add) {
-    __u_int8 value = 0;  // stays 0 when the read fails
-    (void)I2C2_read_byte_from_external_device(mcp2300x::control_byte(device_address), register_add, &value);
+    __u_int8 value;  // 0 when the read fails
+    (void)i2c_chip_bus::read_from<2>(mcp2300x::control_byte(device_address), register_add, &value);
     return value;
 }
 

@@ -12,8 +12,8 @@ __u_int8 power_mode_DAC_B_MCP4822 = 0x10;
 
 namespace mcp4822 {
 
-constexpr sfr::Field CS{4};    // RB4, low for one command
-constexpr sfr::Field LDAC{0};  // RA0, a low pulse updates both outputs
+constexpr sfr::IoPin CS = sfr::io_pin(MCP4822_CS_pin);      // low for one command
+constexpr sfr::IoPin LDAC = sfr::io_pin(MCP4822_LDAC_pin);  // a low pulse updates both outputs
 
 // Bits of the command's high byte: A/B, GA (1 = gain x1), SHDN (1 = active), then value bits 11-8.
 constexpr __u_int8 CHANNEL_A = 0x00, CHANNEL_B = 0x80;
@@ -32,15 +32,18 @@ static void send_byte(__u_int8 byte) {
 
 }  // namespace mcp4822
 
+using mcp4822::CS;
+using mcp4822::LDAC;
+
 void MCP4822_initialize(__u_int8 clock) {
     // Latches high first: the chip is neither selected nor loaded while the pins become outputs.
-    sfr::PORT_B.PORT.put(mcp4822::CS, 1);
-    sfr::PORT_B.TRIS.put(mcp4822::CS, 0);
-    sfr::PORT_A.PORT.put(mcp4822::LDAC, 1);
-    sfr::PORT_A.TRIS.put(mcp4822::LDAC, 0);
+    CS.port.PORT.put(CS.field, 1);
+    CS.port.TRIS.put(CS.field, 0);
+    LDAC.port.PORT.put(LDAC.field, 1);
+    LDAC.port.TRIS.put(LDAC.field, 0);
     SPI2_mode(0);
     SPI2_baudrate(clock);
-    SPI2_open(1);
+    SPI2_open(SPI_master);
     MCP4822_set_options(0, 0, mcp4822::CHANNEL_A);
     MCP4822_set_options(0, 0, mcp4822::CHANNEL_B);
     MCP4822_set_amplitude(0, mcp4822::CHANNEL_A);
@@ -57,10 +60,10 @@ void MCP4822_set_value(__u_int16 value, __u_int8 channel) {
     } else {
         return;  // ORed into the command, it would land in the gain, shutdown or value bits
     }
-    sfr::PORT_B.PORT.put(mcp4822::CS, 0);
+    CS.port.PORT.put(CS.field, 0);
     mcp4822::send_byte(high);
     mcp4822::send_byte(low);
-    sfr::PORT_B.PORT.put(mcp4822::CS, 1);
+    CS.port.PORT.put(CS.field, 1);
 }
 
 void MCP4822_set_amplitude(__u_int16 value, __u_int8 channel) {
@@ -69,9 +72,9 @@ void MCP4822_set_amplitude(__u_int16 value, __u_int8 channel) {
 }
 
 void MCP4822_latch_pulse(void) {
-    sfr::PORT_A.PORT.put(mcp4822::LDAC, 0);
+    LDAC.port.PORT.put(LDAC.field, 0);
     delay_ms(1);
-    sfr::PORT_A.PORT.put(mcp4822::LDAC, 1);
+    LDAC.port.PORT.put(LDAC.field, 1);
 }
 
 void MCP4822_set_options(__u_int8 gain, __u_int8 power, __u_int8 channel) {

@@ -6,8 +6,6 @@
 
 namespace mcp7940 {
 
-constexpr __u_int8 control_byte = 0xDE;  // 7-bit address 0x6F
-
 // Registers, with the data sheet's names.
 constexpr __u_int8 RTCSEC = 0x00, RTCMIN = 0x01, RTCHOUR = 0x02, RTCDATE = 0x04, RTCMTH = 0x05,
                    RTCYEAR = 0x06, CONTROL = 0x07, ALM0SEC = 0x0A, ALM0MIN = 0x0B, ALM0HOUR = 0x0C,
@@ -18,29 +16,8 @@ constexpr __u_int8 ALM0EN = 0x10;    // CONTROL: alarm 0 on
 constexpr __u_int8 ALM0MSK0 = 0x10;  // ALMxWKDAY: lowest bit of the match condition
 constexpr __u_int8 ALMxIF = 0x08;    // ALMxWKDAY: the alarm has matched
 
-// The fields of the API in the order of rtcc_common::Field: the registers their setters write and
-// their getters read, and the bits the getters keep (the others are ST, the 12-hour selector, the
-// leap-year flag or unimplemented).
-constexpr rtcc_common::FieldRegister fields[] = {{RTCSEC, 0x7F}, {RTCMIN, 0x7F}, {RTCHOUR, 0x3F},
-                                                 {RTCDATE, 0x3F}, {RTCMTH, 0x1F}, {RTCYEAR, 0xFF}};
-
-static __s_int8 write_register(__u_int8 register_address, __u_int8 value) {
-    return rtcc_common::write_register(control_byte, register_address, value);
-}
-
-static __s_int8 read_register(__u_int8 register_address, __u_int8* value) {
-    return rtcc_common::read_register(control_byte, register_address, value);
-}
-
-// Read-modify-write: keep the bits of `keep`, OR in `set`. After a failed read nothing is
-// written, and the read's status is returned: the 0 it leaves would clear the other bits of a
-// battery-backed register (EXTOSC, the square wave, a pending alarm flag).
-static __s_int8 update(__u_int8 register_address, __u_int8 keep, __u_int8 set) {
-    __u_int8 value;
-    const __s_int8 read_status = read_register(register_address, &value);
-    if (read_status != 0) return read_status;
-    return write_register(register_address, static_cast<__u_int8>((value & keep) | set));
-}
+using rtcc_common::update;
+using rtcc_common::write_register;
 
 // An alarm 0 field. With alarm_enable 0 the field takes part in the match and alarm 0 is
 // switched on after the value is in place, so that a stale value cannot match first.
@@ -53,17 +30,13 @@ static __s_int8 set_alarm(__u_int8 register_address, __u_int8 value, __u_int8 al
 
 }  // namespace mcp7940
 
-// Every seconds write keeps the oscillator running (ST set).
-__s_int8 rtcc_driver::write_field(rtcc_common::Field field, __u_int8 value) {
-    const __u_int8 st = field == rtcc_common::seconds ? mcp7940::ST : 0;
-    return mcp7940::write_register(mcp7940::fields[field].reg, static_cast<__u_int8>(value | st));
-}
-
-__s_int8 rtcc_driver::read_field(rtcc_common::Field field, __u_int8* value) {
-    return rtcc_common::read_field_register(mcp7940::control_byte, mcp7940::fields[field], value);
-}
-
 using namespace mcp7940;
+
+// 7-bit address 0x6F; the fields' registers in the order of rtcc_common::Field, with the bits the
+// getters keep (the others are ST, the 12-hour selector, the leap-year flag or unimplemented).
+// Every seconds write keeps the oscillator running (ST set).
+constexpr rtcc_common::Chip rtcc_driver::chip = {
+    0xDE, {{RTCSEC, 0x7F}, {RTCMIN, 0x7F}, {RTCHOUR, 0x3F}, {RTCDATE, 0x3F}, {RTCMTH, 0x1F}, {RTCYEAR, 0xFF}}, ST};
 
 void RTCC_initialize(__u_int16 baud_rate_KHz) {
     rtcc_common::open_bus(baud_rate_KHz);
@@ -84,7 +57,7 @@ __s_int8 RTCC_enable_alarm_interrupt(void) { return update(CONTROL, 0xFF, ALM0EN
 __s_int8 RTCC_disable_alarm_interrupt(void) { return update(CONTROL, static_cast<__u_int8>(~ALM0EN), 0); }
 
 __u_int8 RTCC_is_alarm_ON(void) {
-    if (!rtcc_common::take_flag(control_byte, ALM0WKDAY, ALMxIF)) return 0;
+    if (!rtcc_common::take_flag(ALM0WKDAY, ALMxIF)) return 0;
     (void)update(ALM1WKDAY, static_cast<__u_int8>(~ALMxIF), 0);
     return 1;
 }

@@ -16,10 +16,9 @@ UINT CardType = 0;
 
 namespace memory_raw {
 
-// Board pins: RC2 and RC5 on port C, RA10 on port A.
-constexpr sfr::Field CARD_SELECT{2};
-constexpr sfr::Field CARD_DETECT{5};
-constexpr sfr::Field ACTIVITY_LED{10};
+constexpr sfr::IoPin CARD_SELECT = sfr::io_pin(MEMORY_RAW_card_select_pin);
+constexpr sfr::IoPin CARD_DETECT = sfr::io_pin(MEMORY_RAW_card_detect_pin);
+constexpr sfr::IoPin ACTIVITY_LED = sfr::io_pin(MEMORY_RAW_activity_LED_pin);
 
 // SPI1 divisors: 80 kHz and 1.6 MHz at a 32 MHz peripheral clock. A card takes at most
 // 400 kHz until it has been started.
@@ -70,7 +69,7 @@ static bool running(volatile UINT& timer, __u_int32& mark) {
     return timer != 0;
 }
 
-static bool card_detect_high() { return sfr::PORT_C.PORT.test(CARD_DETECT); }
+static bool card_detect_high() { return CARD_DETECT.port.PORT.test(CARD_DETECT.field); }
 
 static void send_bytes(const BYTE* bytes, UINT count) {
     for (UINT i = 0; i < count; i++) SPI1_write_byte(bytes[i]);
@@ -147,14 +146,14 @@ DWORD fat_time(BYTE years, BYTE months, BYTE days, BYTE hours, BYTE minutes, BYT
 
 void activate_memory(void) {
     using namespace memory_raw;
-    sfr::PORT_C.LAT.put(CARD_SELECT, 1);  // latch high first: the card is not selected while the pin becomes an output
-    sfr::PORT_C.TRIS.put(CARD_SELECT, 0);
-    sfr::PORT_C.TRIS.put(CARD_DETECT, 1);
+    CARD_SELECT.port.LAT.put(CARD_SELECT.field, 1);  // latch high first: the card is not selected while the pin becomes an output
+    CARD_SELECT.port.TRIS.put(CARD_SELECT.field, 0);
+    CARD_DETECT.port.TRIS.put(CARD_DETECT.field, 1);
     delay_ms(100);
     SPI1_close();
     SPI1_mode(CARD_SPI_MODE);
     SPI1_baudrate(SLOW_DIVISOR);
-    SPI1_open(1);
+    SPI1_open(SPI_master);
 }
 
 void deactivate_memory(void) {
@@ -172,13 +171,13 @@ __u_int8 is_memory_inserted(void) {
 }
 
 void blink_memory_LED(__u_int8 time_ON) {
-    sfr::PORT_A.LAT.put(memory_raw::ACTIVITY_LED, 1);
+    memory_raw::ACTIVITY_LED.port.LAT.put(memory_raw::ACTIVITY_LED.field, 1);
     delay_ms(time_ON);
-    sfr::PORT_A.LAT.put(memory_raw::ACTIVITY_LED, 0);
+    memory_raw::ACTIVITY_LED.port.LAT.put(memory_raw::ACTIVITY_LED.field, 0);
 }
 
 int memory_CS_enabled(void) {
-    sfr::PORT_C.LAT.put(memory_raw::CARD_SELECT, 0);
+    memory_raw::CARD_SELECT.port.LAT.put(memory_raw::CARD_SELECT.field, 0);
     if (wait_memory_ready() == 0xFF) return 1;
     memory_CS_disabled();
     return 0;
@@ -186,7 +185,7 @@ int memory_CS_enabled(void) {
 
 // The card releases its data output only on a clock edge after its select goes high.
 void memory_CS_disabled(void) {
-    sfr::PORT_C.LAT.put(memory_raw::CARD_SELECT, 1);
+    memory_raw::CARD_SELECT.port.LAT.put(memory_raw::CARD_SELECT.field, 1);
     SPI1_read_byte();
 }
 

@@ -25,19 +25,19 @@ constexpr __u_int8 TX_ADDR = 0x10, RX_ADDR_P0 = 0x0A;
 constexpr __u_int8 PWR_UP_BIT = 0xFD, PRIM_RX_BIT = 0xFE, PLL_LOCK_BIT = 0xEF;
 constexpr __u_int8 EN_CRC = 0x08, CRCO = 0x04;
 constexpr __u_int8 RX_DR = 0x40, TX_FULL = 0x01;
+constexpr __u_int8 RF_PWR = 0x06, RF_DR = 0x08;  // RF_SETUP: output power, data rate
 
 constexpr __u_int8 PAYLOAD_MAX = 32, ADDRESS_MAX = 5;
 
-constexpr __u_int32 CSN = sfr::bit(4);   // RA4
-constexpr __u_int32 CE = sfr::bit(10);   // RA10
-constexpr __u_int32 IRQ = sfr::bit(6);   // RC6
+constexpr sfr::IoPin CSN = sfr::io_pin(NRF24L01_CSN_pin), CE = sfr::io_pin(NRF24L01_CE_pin),
+                     IRQ = sfr::io_pin(NRF24L01_IRQ_pin);
 
 constexpr __u_int8 SPI_MODE = 0, SPI_DIVISOR = 158;
 // The chip takes no command until its power-on reset has ended, 100 ms after power-up.
 constexpr __u_int16 POWER_ON_RESET_MS = 100;
 
-inline void select() { sfr::PORT_A.LAT.clr(CSN); }
-inline void deselect() { sfr::PORT_A.LAT.set(CSN); }
+inline void select() { CSN.port.LAT.clr(CSN.mask()); }
+inline void deselect() { CSN.port.LAT.set(CSN.mask()); }
 
 inline __u_int8 bounded(__u_int8 size, __u_int8 most) { return size > most ? most : size; }
 
@@ -72,9 +72,9 @@ void write_payload(const __u_int8* bytes, __u_int8 size) {
 }
 
 void ce_pulse_1ms() {
-    NRF24L01_set_power_mode(0);
+    NRF24L01_set_power_mode(NRF24L01_CE_high);
     delay_ms(1);
-    NRF24L01_set_power_mode(16);
+    NRF24L01_set_power_mode(NRF24L01_CE_low);
 }
 
 }  // namespace nrf24l01
@@ -83,28 +83,28 @@ using namespace nrf24l01;
 
 void NRF24L01_initialize(__u_int8 TX_channel, __u_int8 RF_power, __u_int8 bit_rate) {
     deselect();  // latch high first: the chip is not selected while the pin becomes an output
-    sfr::PORT_A.TRIS.clr(CSN);
-    sfr::PORT_A.TRIS.clr(CE);
-    sfr::PORT_A.LAT.clr(CE);
-    sfr::PORT_C.TRIS.set(IRQ);
+    CSN.port.TRIS.clr(CSN.mask());
+    CE.port.TRIS.clr(CE.mask());
+    CE.port.LAT.clr(CE.mask());
+    IRQ.port.TRIS.set(IRQ.mask());
     SPI1_mode(SPI_MODE);
     SPI1_baudrate(SPI_DIVISOR);
-    SPI1_open(1);
+    SPI1_open(SPI_master);
     delay_ms(POWER_ON_RESET_MS);
-    NRF24L01_set_power_mode(0);
+    NRF24L01_set_power_mode(NRF24L01_CE_high);
     delay_ms(2);
-    NRF24L01_flush_buffer(1);
-    NRF24L01_flush_buffer(2);
-    NRF24L01_packet_format(5, 8, 0xFB);
+    NRF24L01_flush_buffer(NRF24L01_flush_TX);
+    NRF24L01_flush_buffer(NRF24L01_flush_RX);
+    NRF24L01_packet_format(NRF24L01_address_3_bytes, NRF24L01_CRC_on, NRF24L01_CRC_1_byte);
     NRF24L01_set_channel(TX_channel);
     NRF24L01_set_RF_power(RF_power);
     NRF24L01_set_bit_rate(bit_rate);
-    NRF24L01_set_power_mode(16);
+    NRF24L01_set_power_mode(NRF24L01_CE_low);
 }
 
 void NRF24L01_set_power_mode(__u_int8 status) {
-    if (status == 0) sfr::PORT_A.LAT.set(CE);
-    else if (status == 16) sfr::PORT_A.LAT.clr(CE);
+    if (status == NRF24L01_CE_high) CE.port.LAT.set(CE.mask());
+    else if (status == NRF24L01_CE_low) CE.port.LAT.clr(CE.mask());
 }
 
 void NRF24L01_send_command(__u_int8 command, NRF24L01_packet packet) {
@@ -118,8 +118,8 @@ void NRF24L01_send_command(__u_int8 command, NRF24L01_packet packet) {
 void NRF24L01_flush_buffer(__u_int8 buffer) {
     NRF24L01_packet empty;
     empty.size = 0;
-    if (buffer == 1) NRF24L01_send_command(FLUSH_TX, empty);
-    else if (buffer == 2) NRF24L01_send_command(FLUSH_RX, empty);
+    if (buffer == NRF24L01_flush_TX) NRF24L01_send_command(FLUSH_TX, empty);
+    else if (buffer == NRF24L01_flush_RX) NRF24L01_send_command(FLUSH_RX, empty);
 }
 
 void NRF24L01_packet_format(__u_int8 ADDR_size, __u_int8 CRC_enable, __u_int8 CRC_size) {
@@ -128,10 +128,10 @@ void NRF24L01_packet_format(__u_int8 ADDR_size, __u_int8 CRC_enable, __u_int8 CR
     width.size = 1;
     NRF24L01_send_command(W_REGISTER | SETUP_AW, width);
     __u_int8 config = read_register(CONFIG);
-    if (CRC_enable == 8) config |= EN_CRC;
-    else if (CRC_enable == 0xF7) config &= static_cast<__u_int8>(~EN_CRC);
-    if (CRC_size == 0xFB) config &= static_cast<__u_int8>(~CRCO);
-    else if (CRC_size == 4) config |= CRCO;
+    if (CRC_enable == NRF24L01_CRC_on) config |= EN_CRC;
+    else if (CRC_enable == NRF24L01_CRC_off) config &= static_cast<__u_int8>(~EN_CRC);
+    if (CRC_size == NRF24L01_CRC_1_byte) config &= static_cast<__u_int8>(~CRCO);
+    else if (CRC_size == NRF24L01_CRC_2_bytes) config |= CRCO;
     NRF24L01_set_register(CONFIG, config);
 }
 
@@ -139,7 +139,7 @@ __u_int8 NRF24L01_set_channel(__u_int8 channel) { return NRF24L01_set_register(R
 
 void NRF24L01_set_address(__u_int8 address_type, __u_int8* address, __u_int8 size) {
     __u_int8 command;
-    if (address_type == 0xF0) command = W_REGISTER | TX_ADDR;
+    if (address_type == NRF24L01_TX_address) command = W_REGISTER | TX_ADDR;
     else if (address_type <= 5) command = static_cast<__u_int8>(W_REGISTER | (RX_ADDR_P0 + address_type));
     else return;
     // P2 to P5 hold their least significant byte only; the others come from P1.
@@ -153,7 +153,7 @@ void NRF24L01_set_address(__u_int8 address_type, __u_int8* address, __u_int8 siz
 
 void NRF24L01_pipe_configuration(__u_int8 pipe, __u_int8 pipe_enable) {
     const __u_int8 enabled = read_register(EN_RXADDR);
-    NRF24L01_set_register(EN_RXADDR, pipe_enable == 0xF1 ? static_cast<__u_int8>(enabled | pipe)
+    NRF24L01_set_register(EN_RXADDR, pipe_enable == NRF24L01_pipes_on ? static_cast<__u_int8>(enabled | pipe)
                                                          : static_cast<__u_int8>(enabled & ~pipe));
 }
 
@@ -167,9 +167,9 @@ __u_int8 NRF24L01_set_register(__u_int8 register_address, __u_int8 data) {
     return status;
 }
 
-void NRF24L01_set_RF_power(__u_int8 RF_power) { rewrite_rf_setup(0xF9, RF_power); }
+void NRF24L01_set_RF_power(__u_int8 RF_power) { rewrite_rf_setup(static_cast<__u_int8>(~RF_PWR), RF_power); }
 
-void NRF24L01_set_bit_rate(__u_int8 bit_rate) { rewrite_rf_setup(0xF7, bit_rate); }
+void NRF24L01_set_bit_rate(__u_int8 bit_rate) { rewrite_rf_setup(static_cast<__u_int8>(~RF_DR), bit_rate); }
 
 // R_REGISTER STATUS cut short after the command byte: the STATUS comes with it. Writing it back
 // with RX_DR as 0 clears TX_DS and MAX_RT and leaves RX_DR set; RX_P_NO tells an empty FIFO.
@@ -190,12 +190,12 @@ __u_int8 NRF24L01_update_register_bit(__s_int8 register_address, __u_int8 bit_to
 }
 
 void NRF24L01_send_data(NRF24L01_packet packet) {
-    NRF24L01_set_power_mode(16);
+    NRF24L01_set_power_mode(NRF24L01_CE_low);
     NRF24L01_update_register_bit(CONFIG, PWR_UP_BIT, 1);
     NRF24L01_update_register_bit(CONFIG, PRIM_RX_BIT, 0);
     NRF24L01_send_command(W_TX_PAYLOAD, packet);
     ce_pulse_1ms();
-    NRF24L01_flush_buffer(1);
+    NRF24L01_flush_buffer(NRF24L01_flush_TX);
 }
 
 __u_int8 NRF24L01_is_TX_busy(void) { return (read_register(STATUS) & TX_FULL) ? 1 : 0; }
@@ -212,26 +212,26 @@ __u_int8* NRF24L01_get_address(__u_int8 register_address, __u_int8 size) {
 
 void NRF24L01_generate_carrier(__u_int8 status, __u_int8 carrier_CH) {
     if (status == 0) {
-        NRF24L01_set_power_mode(16);
+        NRF24L01_set_power_mode(NRF24L01_CE_low);
         return;
     }
     if (status != 1) return;
-    NRF24L01_set_power_mode(16);
+    NRF24L01_set_power_mode(NRF24L01_CE_low);
     NRF24L01_update_register_bit(CONFIG, PWR_UP_BIT, 1);
     delay_ms(2);
     NRF24L01_update_register_bit(CONFIG, PRIM_RX_BIT, 0);
     NRF24L01_set_register(EN_AA, 0x3F);
     NRF24L01_set_register(SETUP_RETR, 0xFF);
-    NRF24L01_set_RF_power(6);
+    NRF24L01_set_RF_power(NRF24L01_RF_power_0dBm);
     NRF24L01_update_register_bit(RF_SETUP, PLL_LOCK_BIT, 1);
     __u_int8 ones[PAYLOAD_MAX];
     for (__u_int8& b : ones) b = 0xFF;
     write_payload(ones, PAYLOAD_MAX);
-    NRF24L01_packet_format(5, 0xF7, 4);
+    NRF24L01_packet_format(NRF24L01_address_3_bytes, NRF24L01_CRC_off, NRF24L01_CRC_2_bytes);
     NRF24L01_set_channel(carrier_CH);
     ce_pulse_1ms();
     delay_ms(1);
-    NRF24L01_set_power_mode(0);
+    NRF24L01_set_power_mode(NRF24L01_CE_high);
     NRF24L01_packet none;
     none.size = 0;
     NRF24L01_send_command(REUSE_TX_PL, none);
@@ -261,12 +261,12 @@ __u_int8 NRF24L01_get_retransmitted_packets(void) { return static_cast<__u_int8>
 
 __u_int8 NRF24L01_set_RX_mode(__u_int8 RX_mode) {
     if (RX_mode == 1) {
-        NRF24L01_set_power_mode(0);
+        NRF24L01_set_power_mode(NRF24L01_CE_high);
         NRF24L01_update_register_bit(CONFIG, PWR_UP_BIT, 1);
         return NRF24L01_update_register_bit(CONFIG, PRIM_RX_BIT, 1);
     }
     if (RX_mode == 0) {
-        NRF24L01_set_power_mode(16);
+        NRF24L01_set_power_mode(NRF24L01_CE_low);
         NRF24L01_update_register_bit(CONFIG, PWR_UP_BIT, 0);
         return NRF24L01_update_register_bit(CONFIG, PRIM_RX_BIT, 0);
     }

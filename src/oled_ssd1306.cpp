@@ -3,7 +3,7 @@
 #include "oled_ssd1306.h"
 #include "display_common.inc"
 #include "norvo_delay.h"
-#include "pic_32_bits_module_i2c.h"
+#include "i2c_chip_bus.inc"
 
 #if defined(SSD1306_EDITION_128X32) + defined(SSD1306_EDITION_128X64) + defined(SSD1306_EDITION_128X64_CLEAR) != 1
 #error "oled_ssd1306 needs exactly one of SSD1306_EDITION_128X32, _128X64 and _128X64_CLEAR"
@@ -116,8 +116,7 @@ void Display_Reset(void) {
 
 void Display_initialize(void) {
     delay_ms(50);
-    I2C2_open(8);
-    I2C2_baud_rate(400);
+    i2c_chip_bus::open<2>(400);
     Display_set_start_line(0);
     Display_set_column(0);
 #if defined(SSD1306_EDITION_128X32)

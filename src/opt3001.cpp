@@ -3,7 +3,7 @@
 // soft-float routines do the arithmetic).
 #include "opt3001.h"
 
-#include "i2c2_word_registers.inc"
+#include "i2c_chip_bus.inc"
 
 const __u_int32 OPT3001_full_scales[12] = {40, 81, 163, 327, 655, 1310, 2620, 5241, 10483, 20966, 41932, 83865};
 
@@ -28,18 +28,18 @@ float lux_of(__u_int16 word) {
 
 }  // namespace opt3001
 
-void OPT3001_initialize(__u_int16 baud_rate_KHz) { i2c2_word_registers::open_bus(baud_rate_KHz); }
+void OPT3001_initialize(__u_int16 baud_rate_KHz) { i2c_chip_bus::open<2>(baud_rate_KHz); }
 
 __s_int8 OPT3001_configuration(__u_int8 device_address, __u_int16 configuration) {
     return OPT3001_set_register(device_address, opt3001::CONFIGURATION, configuration);
 }
 
 __s_int8 OPT3001_set_register(__u_int8 device_address, __u_int8 register_address, __u_int16 value) {
-    return i2c2_word_registers::write(device_address, register_address, value);
+    return i2c_chip_bus::write_word<2>(device_address, register_address, value);
 }
 
 __s_int8 OPT3001_get_register(__u_int8 device_address, __u_int8 register_address, __u_int16* readback_value) {
-    return i2c2_word_registers::read(device_address, register_address, readback_value);
+    return i2c_chip_bus::read_word<2>(device_address, register_address, readback_value);
 }
 
 __s_int8 OPT3001_set_high_limit(__u_int8 device_address, __u_int32 lux) {

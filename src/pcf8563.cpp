@@ -6,8 +6,6 @@
 
 namespace pcf8563 {
 
-constexpr __u_int8 control_byte = 0xA2;  // 7-bit address 0x51
-
 // Registers, with the data sheet's names.
 constexpr __u_int8 Control_status_2 = 0x01, VL_seconds = 0x02, Minutes = 0x03, Hours = 0x04, Days = 0x05,
                    Weekdays = 0x06, Century_months = 0x07, Years = 0x08, Minute_alarm = 0x09,
@@ -16,30 +14,16 @@ constexpr __u_int8 Control_status_2 = 0x01, VL_seconds = 0x02, Minutes = 0x03, H
 constexpr __u_int8 AF = 0x08;   // Control_status_2: the alarm has matched
 constexpr __u_int8 AIE = 0x02;  // Control_status_2: the alarm drives the INT pin
 
-// The fields of the API in the order of rtcc_common::Field: the registers their setters write and
-// their getters read, and the bits the getters keep (the others are VL, the century bit or unused).
-constexpr rtcc_common::FieldRegister fields[] = {{VL_seconds, 0x7F}, {Minutes, 0x7F},        {Hours, 0x3F},
-                                                 {Days, 0x3F},       {Century_months, 0x1F}, {Years, 0xFF}};
-
-static __s_int8 write_register(__u_int8 register_address, __u_int8 value) {
-    return rtcc_common::write_register(control_byte, register_address, value);
-}
-
-static __s_int8 set_alarm(__u_int8 register_address, __u_int8 value, __u_int8 alarm_enable) {
-    return rtcc_common::write_alarm_field(control_byte, register_address, value, alarm_enable);
-}
-
 }  // namespace pcf8563
 
-__s_int8 rtcc_driver::write_field(rtcc_common::Field field, __u_int8 value) {
-    return pcf8563::write_register(pcf8563::fields[field].reg, value);
-}
-
-__s_int8 rtcc_driver::read_field(rtcc_common::Field field, __u_int8* value) {
-    return rtcc_common::read_field_register(pcf8563::control_byte, pcf8563::fields[field], value);
-}
-
 using namespace pcf8563;
+using rtcc_common::set_alarm;
+using rtcc_common::write_register;
+
+// 7-bit address 0x51; the fields' registers in the order of rtcc_common::Field, with the bits the
+// getters keep (the others are VL, the century bit or unused).
+constexpr rtcc_common::Chip rtcc_driver::chip = {
+    0xA2, {{VL_seconds, 0x7F}, {Minutes, 0x7F}, {Hours, 0x3F}, {Days, 0x3F}, {Century_months, 0x1F}, {Years, 0xFF}}, 0};
 
 void RTCC_initialize(__u_int16 baud_rate_KHz) {
     rtcc_common::open_bus(baud_rate_KHz);
@@ -50,7 +34,7 @@ __s_int8 RTCC_set_day_of_the_week(__u_int8 day_of_the_week) { return write_regis
 
 __u_int8 RTCC_get_day_of_the_week(void) {
     __u_int8 value;
-    (void)rtcc_common::read_field_register(control_byte, {Weekdays, 0x07}, &value);
+    (void)rtcc_common::read_field_register({Weekdays, 0x07}, &value);
     return value;
 }
 
@@ -66,4 +50,4 @@ __s_int8 RTCC_enable_alarm_interrupt(void) { return write_register(Control_statu
 __s_int8 RTCC_disable_alarm_interrupt(void) { return write_register(Control_status_2, 0x00); }
 
 // A 1 written back to the timer flag TF leaves it as it is.
-__u_int8 RTCC_is_alarm_ON(void) { return rtcc_common::take_flag(control_byte, Control_status_2, AF); }
+__u_int8 RTCC_is_alarm_ON(void) { return rtcc_common::take_flag(Control_status_2, AF); }

@@ -12,10 +12,7 @@ constexpr __u_int8 address_byte(__u_int8 device_address) { return static_cast<__
 
 }  // namespace pcf8574
 
-void PCF8574_initialize(__u_int16 baud_rate_KHz) {
-    I2C2_open(8);
-    I2C2_baud_rate(baud_rate_KHz);
-}
+void PCF8574_initialize(__u_int16 baud_rate_KHz) { i2c_chip_bus::open<2>(baud_rate_KHz); }
 
 // A refused byte ends the transfer with a STOP before -1 is returned, so the bus is released for
 // the next transaction's START. A collision at START leaves no frame to end: the module has

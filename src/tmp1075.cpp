@@ -2,7 +2,7 @@
 // temperature format.
 #include "tmp1075.h"
 
-#include "i2c2_word_registers.inc"
+#include "i2c_chip_bus.inc"
 
 namespace tmp1075 {
 
@@ -29,18 +29,18 @@ __u_int16 limit_word(__s_int16 temperature) {
 
 }  // namespace tmp1075
 
-void TMP1075_initialize(__u_int16 baud_rate_KHz) { i2c2_word_registers::open_bus(baud_rate_KHz); }
+void TMP1075_initialize(__u_int16 baud_rate_KHz) { i2c_chip_bus::open<2>(baud_rate_KHz); }
 
 __s_int8 TMP1075_configuration(__u_int8 device_address, __u_int16 configuration) {
     return TMP1075_set_register(device_address, tmp1075::CONFIGURATION, configuration);
 }
 
 __s_int8 TMP1075_set_register(__u_int8 device_address, __u_int8 register_address, __u_int16 value) {
-    return i2c2_word_registers::write(device_address, register_address, value);
+    return i2c_chip_bus::write_word<2>(device_address, register_address, value);
 }
 
 __s_int8 TMP1075_get_register(__u_int8 device_address, __u_int8 register_address, __u_int16* readback_value) {
-    return i2c2_word_registers::read(device_address, register_address, readback_value);
+    return i2c_chip_bus::read_word<2>(device_address, register_address, readback_value);
 }
 
 __s_int8 TMP1075_set_high_limit(__u_int8 device_address, __s_int16 temperature) {

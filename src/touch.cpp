@@ -23,16 +23,11 @@ __u_int16 Touch_average = 16;
 
 namespace touch {
 
-// One plate pin: its port and bit.
-struct PlatePin {
-    const sfr::IoPort& port;
-    sfr::Field bit;
-};
-constexpr PlatePin x_left{sfr::PORT_B, {7}};     // RB7
-constexpr PlatePin x_right{sfr::PORT_C, {1}};    // RC1, AN7: senses the Y position
-constexpr PlatePin y_bottom{sfr::PORT_C, {2}};   // RC2, AN8: senses the X position
-constexpr PlatePin y_top{sfr::PORT_B, {4}};      // RB4
-constexpr PlatePin buzzer{sfr::PORT_A, {10}};    // RA10
+constexpr sfr::IoPin x_left = sfr::io_pin(Touch_X_left_pin);
+constexpr sfr::IoPin x_right = sfr::io_pin(Touch_X_right_pin);    // AN7: senses the Y position
+constexpr sfr::IoPin y_bottom = sfr::io_pin(Touch_Y_bottom_pin);  // AN8: senses the X position
+constexpr sfr::IoPin y_top = sfr::io_pin(Touch_Y_top_pin);
+constexpr sfr::IoPin buzzer = sfr::io_pin(Touch_buzzer_pin);
 
 constexpr __u_int32 AN7 = 0x80, AN8 = 0x100;
 constexpr __u_int16 settling_ms = 10;
@@ -43,13 +38,13 @@ constexpr __u_int16 last_column = 127, last_row = 63;
 
 // Direction, latch and pull-up bits, one read-modify-write each. Inlined with constant pins, so
 // every access is a load and store at an immediate address.
-SFR_INLINE void direction(const PlatePin& p, bool input) { p.port.TRIS.put(p.bit, input ? 1 : 0); }
-SFR_INLINE void latch(const PlatePin& p, bool high) { p.port.LAT.put(p.bit, high ? 1 : 0); }
-SFR_INLINE void pull_up(const PlatePin& p, bool on) { p.port.CNPU.put(p.bit, on ? 1 : 0); }
+SFR_INLINE void direction(const sfr::IoPin& p, bool input) { p.port.TRIS.put(p.field, input ? 1 : 0); }
+SFR_INLINE void latch(const sfr::IoPin& p, bool high) { p.port.LAT.put(p.field, high ? 1 : 0); }
+SFR_INLINE void pull_up(const sfr::IoPin& p, bool on) { p.port.CNPU.put(p.field, on ? 1 : 0); }
 
 // The driven plate's pins are outputs, one end low and the other high; the other plate senses
 // through its ADC pin with the pull-up on, its far end left floating.
-SFR_INLINE void drive_plate(const PlatePin& low, const PlatePin& high, bool x_plate) {
+SFR_INLINE void drive_plate(const sfr::IoPin& low, const sfr::IoPin& high, bool x_plate) {
     pull_up(x_right, !x_plate);
     pull_up(y_bottom, x_plate);
     direction(x_left, !x_plate);
@@ -139,7 +134,7 @@ void Touch_reset_pins(void) {
 
 void Touch_initialize(__u_int16, __u_int16) {
     using namespace touch;
-    sfr::RPBR(7).write(no_output_function);  // RB7 from SS1 back to its latch (see touch.h)
+    sfr::RPR(Touch_X_left_pin).write(no_output_function);  // RB7 from SS1 back to its latch (see touch.h)
     direction(buzzer, false);
     pull_up(x_right, false);
     pull_up(y_bottom, false);

@@ -5,6 +5,9 @@
 // The socket holds the card image the runner was given (--card FILE) and is empty otherwise.
 #include <cstdio>
 
+#include "driver_pins.h"
+#include "memory_raw.h"
+#include "pic_32_bits_module_spi.h"
 #include "sim/board.h"
 #include "sim/card_image.h"
 #include "sim/devices/lsm6dsm.h"
@@ -55,17 +58,16 @@ void configure_board(sim::Board& board) {
     board.i2c(1).attach<sim::Lsm6dsm>("IMU", 0x6A);
     board.i2c(2).attach<sim::Mcp7940>("RTC");
     // The card-detect switch closes to ground with a card in; the pull-up reads an empty socket.
-    const sim::Pin card_detect = sim::pin("RC5");
+    const sim::Pin card_detect = driver_pin(MEMORY_RAW_card_detect_pin);
     board.pins().drive(card_detect, sim::Drive::high);
     if (!sim::card_image_file().empty()) {
-        auto& card = board.spi(1).attach<sim::SdCard>(
-            "CARD", sim::SdCard::Wiring{sim::pin("RC2"), sim::pin("RA8"), card_detect}, sim::SdCard::Type::sdhc,
-            sim::card_image_file());
+        const sim::SdCard::Wiring wiring{driver_pin(MEMORY_RAW_card_select_pin), driver_pin(SPI1_SDI_pin), card_detect};
+        auto& card = board.spi(1).attach<sim::SdCard>("CARD", wiring, sim::SdCard::Type::sdhc, sim::card_image_file());
         board.add<CardStarts>("CARD_STARTS", card);
     }
     board.add<PulledUpButton>("START", sim::pin("RB7"));
     board.add<PulledUpButton>("STOP", sim::pin("RB4"));
     board.add<sim::Led>("NO_CARD", sim::pin("RC9"));
     board.add<sim::Led>("STOPPED", sim::pin("RC8"));
-    board.add<sim::Led>("ACTIVITY", sim::pin("RA10"));
+    board.add<sim::Led>("ACTIVITY", driver_pin(MEMORY_RAW_activity_LED_pin));
 }

@@ -9,15 +9,15 @@
 
 namespace i2c_module {
 
-using namespace sfr::I2CCON;
-using namespace sfr::I2CSTAT;
+using namespace sfr::I2CCON_;
+using namespace sfr::I2CSTAT_;
 
-struct I2c1 {
-    static constexpr const sfr::I2cBlock& regs = sfr::I2C1;
+// One instance: its registers (the pins SCLx and SDAx are the chip's own).
+struct I2c {
+    sfr::I2cBlock regs;
 };
-struct I2c2 {
-    static constexpr const sfr::I2cBlock& regs = sfr::I2C2;
-};
+inline constexpr I2c i2c1{sfr::I2C1};
+inline constexpr I2c i2c2{sfr::I2C2};
 
 // ---- Speed ---------------------------------------------------------------------------------
 
@@ -36,80 +36,80 @@ constexpr __u_int16 divider_for(__u_int16 khz) {
 }
 #endif
 
-template <class I>
+template <const I2c& I>
 void baud_rate(__u_int16 khz) {
 #if defined(I2C_FIXED_DIVIDER)
     (void)khz;  // this edition runs the bus at one speed whatever is asked for
-    I::regs.BRG.write(I2C_FIXED_DIVIDER);
+    I.regs.BRG.write(I2C_FIXED_DIVIDER);
 #else
-    I::regs.BRG.write(divider_for(khz));
+    I.regs.BRG.write(divider_for(khz));
 #endif
 }
 
 // ---- Module and bus conditions ---------------------------------------------------------------
 
-template <class I>
+template <const I2c& I>
 void open(__u_int8 device_type) {
-    I::regs.STAT.put(BCL, 0);
-    I::regs.STAT.put(IWCOL, 0);
-    I::regs.STAT.put(I2COV, 0);
-    I::regs.CON.put(SIDL, 0);
-    I::regs.CON.put(A10M, 0);
-    I::regs.CON.put(DISSLW, (device_type & 0x80) ? 1 : 0);
-    I::regs.CON.put(ON, 1);
-    (void)I::regs.RCV.read();
+    I.regs.STAT.put(BCL, 0);
+    I.regs.STAT.put(IWCOL, 0);
+    I.regs.STAT.put(I2COV, 0);
+    I.regs.CON.put(SIDL, 0);
+    I.regs.CON.put(A10M, 0);
+    I.regs.CON.put(DISSLW, (device_type & I2C_slew_rate_off) ? 1 : 0);
+    I.regs.CON.put(ON, 1);
+    (void)I.regs.RCV.read();
 }
 
-template <class I>
+template <const I2c& I>
 void close() {
-    I::regs.CON.put(ON, 0);
+    I.regs.CON.put(ON, 0);
 }
 
-template <class I>
+template <const I2c& I>
 void set_slave_address(__u_int16 address) {
-    I::regs.ADD.write(address);
+    I.regs.ADD.write(address);
 }
 
 // ACKEN is not polled here: the acknowledge sequences wait for it themselves.
-template <class I>
+template <const I2c& I>
 void wait_idle() {
-    while (I::regs.STAT.test(TBF) || I::regs.STAT.test(TRSTAT) || I::regs.CON.test(RCEN) ||
-           I::regs.CON.test(PEN) || I::regs.CON.test(RSEN) || I::regs.CON.test(SEN)) {
+    while (I.regs.STAT.test(TBF) || I.regs.STAT.test(TRSTAT) || I.regs.CON.test(RCEN) ||
+           I.regs.CON.test(PEN) || I.regs.CON.test(RSEN) || I.regs.CON.test(SEN)) {
     }
 }
 
 // Set a sequence bit and spin until the hardware clears it at the end of the sequence (or of a
 // bus collision, which ends the sequence too).
-template <class I>
+template <const I2c& I>
 void run_sequence(sfr::Field bit) {
-    I::regs.CON.put(bit, 1);
-    while (I::regs.CON.test(bit)) {
+    I.regs.CON.put(bit, 1);
+    while (I.regs.CON.test(bit)) {
     }
 }
 
-template <class I>
+template <const I2c& I>
 void acknowledge(bool negative) {
-    I::regs.CON.put(ACKDT, negative ? 1 : 0);
+    I.regs.CON.put(ACKDT, negative ? 1 : 0);
     run_sequence<I>(ACKEN);
 }
 
-template <class I>
+template <const I2c& I>
 __s_int8 write_byte(__u_int8 byte_to_send) {
     // Flags left by an earlier operation do not count.
-    I::regs.STAT.put(BCL, 0);
-    I::regs.STAT.put(IWCOL, 0);
-    I::regs.STAT.put(I2COV, 0);
-    I::regs.TRN.write(byte_to_send);
-    if (I::regs.STAT.test(IWCOL)) return -1;  // refused in the same access: nothing to wait for
-    while (I::regs.STAT.test(TBF)) {
+    I.regs.STAT.put(BCL, 0);
+    I.regs.STAT.put(IWCOL, 0);
+    I.regs.STAT.put(I2COV, 0);
+    I.regs.TRN.write(byte_to_send);
+    if (I.regs.STAT.test(IWCOL)) return -1;  // refused in the same access: nothing to wait for
+    while (I.regs.STAT.test(TBF)) {
     }
     wait_idle<I>();  // the acknowledge bit has been clocked
-    return I::regs.STAT.test(ACKSTAT) ? -2 : 0;
+    return I.regs.STAT.test(ACKSTAT) ? -2 : 0;
 }
 
-template <class I>
+template <const I2c& I>
 void reset_write_collision_flag() {
-    I::regs.STAT.put(IWCOL, 0);
+    I.regs.STAT.put(IWCOL, 0);
 }
 
 // ---- Register transactions -------------------------------------------------------------------
@@ -123,21 +123,21 @@ constexpr __s_int8 status_of(Outcome outcome) {
     return outcome == Outcome::done ? 0 : outcome == Outcome::refused ? -3 : -1;
 }
 
-template <class I>
+template <const I2c& I>
 bool collided() {
-    return I::regs.STAT.test(BCL);
+    return I.regs.STAT.test(BCL);
 }
 
 // The frame of every transaction: idle wait, START, the control byte, the bytes of `out`; for a
 // read, a repeated START, the control byte for reading and `in_size` bytes received (each
 // acknowledged but the last); then STOP. A refused byte skips the rest and ends with STOP.
-template <class I>
+template <const I2c& I>
 Outcome transaction(__u_int8 control_byte, const __u_int8* out, __u_int8 out_size, __u_int8* in, __u_int8 in_size) {
     wait_idle<I>();
     // A collision that an earlier transaction reported is still flagged; cleared here, BCL after
     // this START means a collision in this transaction.
-    I::regs.STAT.put(BCL, 0);
-    I::regs.STAT.put(IWCOL, 0);
+    I.regs.STAT.put(BCL, 0);
+    I.regs.STAT.put(IWCOL, 0);
     run_sequence<I>(SEN);
     if (collided<I>()) return Outcome::lost_bus;
     bool sent = write_byte<I>(control_byte) == 0;
@@ -149,7 +149,7 @@ Outcome transaction(__u_int8 control_byte, const __u_int8* out, __u_int8 out_siz
         for (__u_int8 i = 0; sent && i < in_size; ++i) {
             run_sequence<I>(RCEN);
             acknowledge<I>(i + 1 == in_size);  // the last byte of a read is not acknowledged
-            in[i] = static_cast<__u_int8>(I::regs.RCV.read());
+            in[i] = static_cast<__u_int8>(I.regs.RCV.read());
         }
     }
     run_sequence<I>(PEN);
@@ -157,13 +157,13 @@ Outcome transaction(__u_int8 control_byte, const __u_int8* out, __u_int8 out_siz
     return collided<I>() ? Outcome::collided_at_stop : Outcome::done;
 }
 
-template <class I>
+template <const I2c& I>
 __s_int8 write_register(__u_int8 control_byte, __u_int8 register_address, __u_int8 data) {
     const __u_int8 out[] = {register_address, data};
     return status_of(transaction<I>(control_byte, out, 2, nullptr, 0));
 }
 
-template <class I>
+template <const I2c& I>
 __s_int8 read_register(__u_int8 control_byte, __u_int8 register_address, __u_int8* data) {
     __u_int8 in[1];
     const Outcome outcome = transaction<I>(control_byte, &register_address, 1, in, 1);
@@ -171,13 +171,13 @@ __s_int8 read_register(__u_int8 control_byte, __u_int8 register_address, __u_int
     return status_of(outcome);
 }
 
-template <class I>
+template <const I2c& I>
 __s_int8 write_word(__u_int8 control_byte, __u_int8 register_address, __u_int16 data) {
     const __u_int8 out[] = {register_address, static_cast<__u_int8>(data >> 8), static_cast<__u_int8>(data & 0xFF)};
     return status_of(transaction<I>(control_byte, out, 3, nullptr, 0));
 }
 
-template <class I>
+template <const I2c& I>
 __s_int8 read_word(__u_int8 control_byte, __u_int8 register_address, __u_int16* data) {
     __u_int8 in[2];
     const Outcome outcome = transaction<I>(control_byte, &register_address, 1, in, 2);
@@ -188,7 +188,7 @@ __s_int8 read_word(__u_int8 control_byte, __u_int8 register_address, __u_int16* 
 }
 
 #if defined(I2C_ARRAY_WRITE)
-template <class I>
+template <const I2c& I>
 __s_int8 write_array(__u_int8 control_byte, const __u_int8* data, __u_int8 array_size) {
     return status_of(transaction<I>(control_byte, data, array_size, nullptr, 0));
 }
@@ -196,65 +196,65 @@ __s_int8 write_array(__u_int8 control_byte, const __u_int8* data, __u_int8 array
 
 }  // namespace i2c_module
 
-using i2c_module::I2c1;
-using i2c_module::I2c2;
+using i2c_module::i2c1;
+using i2c_module::i2c2;
 using i2c_module::run_sequence;
 
-void I2C1_open(__u_int8 device_type) { i2c_module::open<I2c1>(device_type); }
-void I2C1_close(void) { i2c_module::close<I2c1>(); }
-void I2C1_baud_rate(__u_int16 bus_baud_rate_KHZ) { i2c_module::baud_rate<I2c1>(bus_baud_rate_KHZ); }
-void I2C1_set_slave_address(__u_int16 device_address) { i2c_module::set_slave_address<I2c1>(device_address); }
-void I2C1_wait_bus_IDLE(void) { i2c_module::wait_idle<I2c1>(); }
-void I2C1_start_bit(void) { run_sequence<I2c1>(sfr::I2CCON::SEN); }
-void I2C1_stop_bit(void) { run_sequence<I2c1>(sfr::I2CCON::PEN); }
-void I2C1_ACK(void) { i2c_module::acknowledge<I2c1>(false); }
-void I2C1_negative_ACK(void) { i2c_module::acknowledge<I2c1>(true); }
-__s_int8 I2C1_write_byte(__u_int8 byte_to_send) { return i2c_module::write_byte<I2c1>(byte_to_send); }
-void I2C1_reset_write_collision_flag(void) { i2c_module::reset_write_collision_flag<I2c1>(); }
+void I2C1_open(__u_int8 device_type) { i2c_module::open<i2c1>(device_type); }
+void I2C1_close(void) { i2c_module::close<i2c1>(); }
+void I2C1_baud_rate(__u_int16 bus_baud_rate_KHZ) { i2c_module::baud_rate<i2c1>(bus_baud_rate_KHZ); }
+void I2C1_set_slave_address(__u_int16 device_address) { i2c_module::set_slave_address<i2c1>(device_address); }
+void I2C1_wait_bus_IDLE(void) { i2c_module::wait_idle<i2c1>(); }
+void I2C1_start_bit(void) { run_sequence<i2c1>(sfr::I2CCON_::SEN); }
+void I2C1_stop_bit(void) { run_sequence<i2c1>(sfr::I2CCON_::PEN); }
+void I2C1_ACK(void) { i2c_module::acknowledge<i2c1>(false); }
+void I2C1_negative_ACK(void) { i2c_module::acknowledge<i2c1>(true); }
+__s_int8 I2C1_write_byte(__u_int8 byte_to_send) { return i2c_module::write_byte<i2c1>(byte_to_send); }
+void I2C1_reset_write_collision_flag(void) { i2c_module::reset_write_collision_flag<i2c1>(); }
 
-void I2C2_open(__u_int8 device_type) { i2c_module::open<I2c2>(device_type); }
-void I2C2_close(void) { i2c_module::close<I2c2>(); }
-void I2C2_baud_rate(__u_int16 bus_baud_rate_KHZ) { i2c_module::baud_rate<I2c2>(bus_baud_rate_KHZ); }
-void I2C2_set_slave_address(__u_int16 device_address) { i2c_module::set_slave_address<I2c2>(device_address); }
-void I2C2_wait_bus_IDLE(void) { i2c_module::wait_idle<I2c2>(); }
-void I2C2_start_bit(void) { run_sequence<I2c2>(sfr::I2CCON::SEN); }
-void I2C2_stop_bit(void) { run_sequence<I2c2>(sfr::I2CCON::PEN); }
-void I2C2_ACK(void) { i2c_module::acknowledge<I2c2>(false); }
-void I2C2_negative_ACK(void) { i2c_module::acknowledge<I2c2>(true); }
-__s_int8 I2C2_write_byte(__u_int8 byte_to_send) { return i2c_module::write_byte<I2c2>(byte_to_send); }
-void I2C2_reset_write_collision_flag(void) { i2c_module::reset_write_collision_flag<I2c2>(); }
+void I2C2_open(__u_int8 device_type) { i2c_module::open<i2c2>(device_type); }
+void I2C2_close(void) { i2c_module::close<i2c2>(); }
+void I2C2_baud_rate(__u_int16 bus_baud_rate_KHZ) { i2c_module::baud_rate<i2c2>(bus_baud_rate_KHZ); }
+void I2C2_set_slave_address(__u_int16 device_address) { i2c_module::set_slave_address<i2c2>(device_address); }
+void I2C2_wait_bus_IDLE(void) { i2c_module::wait_idle<i2c2>(); }
+void I2C2_start_bit(void) { run_sequence<i2c2>(sfr::I2CCON_::SEN); }
+void I2C2_stop_bit(void) { run_sequence<i2c2>(sfr::I2CCON_::PEN); }
+void I2C2_ACK(void) { i2c_module::acknowledge<i2c2>(false); }
+void I2C2_negative_ACK(void) { i2c_module::acknowledge<i2c2>(true); }
+__s_int8 I2C2_write_byte(__u_int8 byte_to_send) { return i2c_module::write_byte<i2c2>(byte_to_send); }
+void I2C2_reset_write_collision_flag(void) { i2c_module::reset_write_collision_flag<i2c2>(); }
 
 __s_int8 I2C1_write_byte_to_external_device(__u_int8 control_byte, __u_int8 register_address, __u_int8 data) {
-    return i2c_module::write_register<I2c1>(control_byte, register_address, data);
+    return i2c_module::write_register<i2c1>(control_byte, register_address, data);
 }
 __s_int8 I2C1_read_byte_from_external_device(__u_int8 control_byte, __u_int8 register_address, __u_int8* data) {
-    return i2c_module::read_register<I2c1>(control_byte, register_address, data);
+    return i2c_module::read_register<i2c1>(control_byte, register_address, data);
 }
 __s_int8 I2C1_write_word_to_external_device(__u_int8 control_byte, __u_int8 register_address, __u_int16 data) {
-    return i2c_module::write_word<I2c1>(control_byte, register_address, data);
+    return i2c_module::write_word<i2c1>(control_byte, register_address, data);
 }
 __s_int8 I2C1_read_word_from_external_device(__u_int8 control_byte, __u_int8 register_address, __u_int16* data) {
-    return i2c_module::read_word<I2c1>(control_byte, register_address, data);
+    return i2c_module::read_word<i2c1>(control_byte, register_address, data);
 }
 
 __s_int8 I2C2_write_byte_to_external_device(__u_int8 control_byte, __u_int8 register_address, __u_int8 data) {
-    return i2c_module::write_register<I2c2>(control_byte, register_address, data);
+    return i2c_module::write_register<i2c2>(control_byte, register_address, data);
 }
 __s_int8 I2C2_read_byte_from_external_device(__u_int8 control_byte, __u_int8 register_address, __u_int8* data) {
-    return i2c_module::read_register<I2c2>(control_byte, register_address, data);
+    return i2c_module::read_register<i2c2>(control_byte, register_address, data);
 }
 __s_int8 I2C2_write_word_to_external_device(__u_int8 control_byte, __u_int8 register_address, __u_int16 data) {
-    return i2c_module::write_word<I2c2>(control_byte, register_address, data);
+    return i2c_module::write_word<i2c2>(control_byte, register_address, data);
 }
 __s_int8 I2C2_read_word_from_external_device(__u_int8 control_byte, __u_int8 register_address, __u_int16* data) {
-    return i2c_module::read_word<I2c2>(control_byte, register_address, data);
+    return i2c_module::read_word<i2c2>(control_byte, register_address, data);
 }
 
 #if defined(I2C_ARRAY_WRITE)
 __s_int8 I2C1_write_array_to_external_device(__u_int8 control_byte, const __u_int8* data, __u_int8 array_size) {
-    return i2c_module::write_array<I2c1>(control_byte, data, array_size);
+    return i2c_module::write_array<i2c1>(control_byte, data, array_size);
 }
 __s_int8 I2C2_write_array_to_external_device(__u_int8 control_byte, const __u_int8* data, __u_int8 array_size) {
-    return i2c_module::write_array<I2c2>(control_byte, data, array_size);
+    return i2c_module::write_array<i2c2>(control_byte, data, array_size);
 }
 #endif

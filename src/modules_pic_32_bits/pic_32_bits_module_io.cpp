@@ -11,10 +11,10 @@ namespace io_module {
 
 // The registers of the port a code names, or nullptr for a code that names no port.
 static const sfr::IoPort* port_of(__u_int8 mcu_port) {
-    if (mcu_port == 1) return &sfr::PORT_A;
-    if (mcu_port == 2) return &sfr::PORT_B;
+    if (mcu_port == norvo_port_A) return &sfr::PORT_A;
+    if (mcu_port == norvo_port_B) return &sfr::PORT_B;
 #if NORVO_PACKAGE_PINS == 44
-    if (mcu_port == 3) return &sfr::PORT_C;
+    if (mcu_port == norvo_port_C) return &sfr::PORT_C;
 #endif
     return nullptr;
 }

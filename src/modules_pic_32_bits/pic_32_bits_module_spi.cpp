@@ -29,132 +29,125 @@ constexpr uint32_t RPA1 = 0, RPA2 = 0, RPA8 = 5, RPB0 = 2, RPB4 = 2;
 constexpr uint32_t SDO1 = 3, SS1 = 3, SDO2 = 4, SS2 = 4;
 }  // namespace pps
 
-// One instance: its registers, its interrupt flags and its pin map. SCK1 (RB14) and SCK2 (RB15)
-// are fixed by the chip; the slave-select functions are mapped but not used (SSEN = MSSEN = 0).
-struct Spi1 {
-    static constexpr const sfr::SpiBlock& regs = sfr::SPI1;
-    static constexpr sfr::Field tx_flag = sfr::IFS1_::SPI1TXIF, rx_flag = sfr::IFS1_::SPI1RXIF;
-    static void map_pins() {
-#if NORVO_PACKAGE_PINS == 44
-        sfr::SDI1R.write(pps::RPA8);
-        sfr::RPBR(11).write(pps::SDO1);
-        sfr::RPBR(7).write(pps::SS1);  // RB7 carries SS1 instead of its latch whenever it is an output
-#else
-        sfr::SDI1R.write(pps::RPA1);
-        sfr::RPBR(5).write(pps::SDO1);
-        sfr::SS1R.write(pps::RPB4);
-#endif
-    }
+// One instance: its registers, its interrupt flags in IFS1 and its pin map, the three pin-select
+// settings written in this order when it opens. SCK1 (RB14) and SCK2 (RB15) are fixed by the
+// chip; the slave-select functions are mapped but not used (SSEN = MSSEN = 0).
+struct Spi {
+    sfr::SpiBlock regs;
+    sfr::Field tx_flag, rx_flag;
+    sfr::PinSelect sdi, sdo, ss;
 };
 
-struct Spi2 {
-    static constexpr const sfr::SpiBlock& regs = sfr::SPI2;
-    static constexpr sfr::Field tx_flag = sfr::IFS1_::SPI2TXIF, rx_flag = sfr::IFS1_::SPI2RXIF;
-    static void map_pins() {
-        sfr::SDI2R.write(pps::RPA2);
-        sfr::RPAR(4).write(pps::SDO2);
+// The pins that differ between the packages. On 44 pins, RB7 and RB9 carry SS1 and SS2 instead of
+// their latches whenever they are outputs.
 #if NORVO_PACKAGE_PINS == 44
-        sfr::RPBR(9).write(pps::SS2);  // RB9 carries SS2 instead of its latch whenever it is an output
+constexpr sfr::PinSelect sdi1{sfr::SDI1R, pps::RPA8}, sdo1{sfr::RPBR(11), pps::SDO1}, ss1{sfr::RPBR(7), pps::SS1},
+    ss2{sfr::RPBR(9), pps::SS2};
 #else
-        sfr::SS2R.write(pps::RPB0);
+constexpr sfr::PinSelect sdi1{sfr::SDI1R, pps::RPA1}, sdo1{sfr::RPBR(5), pps::SDO1}, ss1{sfr::SS1R, pps::RPB4},
+    ss2{sfr::SS2R, pps::RPB0};
 #endif
-    }
-};
 
-template <class Spi>
+inline constexpr Spi spi1{sfr::SPI1, sfr::IFS1_::SPI1TXIF, sfr::IFS1_::SPI1RXIF, sdi1, sdo1, ss1};
+inline constexpr Spi spi2{sfr::SPI2, sfr::IFS1_::SPI2TXIF, sfr::IFS1_::SPI2RXIF,
+                          {sfr::SDI2R, pps::RPA2}, {sfr::RPAR(4), pps::SDO2}, ss2};
+
+template <const Spi& S>
 void clear_interrupt_flags() {
-    sfr::IFS1.clr(Spi::tx_flag.mask());
-    sfr::IFS1.clr(Spi::rx_flag.mask());
+    sfr::IFS1.clr(S.tx_flag.mask());
+    sfr::IFS1.clr(S.rx_flag.mask());
 }
 
 // SPITUR is read-only on this chip; clearing it is harmless and keeps the sequence of writes.
-template <class Spi>
+template <const Spi& S>
 void clear_error_flags() {
-    Spi::regs.STAT.put(sfr::SPISTAT::FRMERR, 0);
-    Spi::regs.STAT.put(sfr::SPISTAT::SPIROV, 0);
-    Spi::regs.STAT.put(sfr::SPISTAT::SPITUR, 0);
+    S.regs.STAT.put(sfr::SPISTAT_::FRMERR, 0);
+    S.regs.STAT.put(sfr::SPISTAT_::SPIROV, 0);
+    S.regs.STAT.put(sfr::SPISTAT_::SPITUR, 0);
 }
 
-template <class Spi>
+template <const Spi& S>
 void open(__u_int8 device_type) {
-    Spi::map_pins();
-    Spi::regs.CON.put(sfr::SPICON::ON, 0);
-    Spi::regs.CON.put(sfr::SPICON::MSTEN, device_type == 1 ? 1 : 0);
-    (void)Spi::regs.BUF.read();
-    clear_interrupt_flags<Spi>();
-    clear_error_flags<Spi>();
-    Spi::regs.CON.put(sfr::SPICON::ON, 1);
+    S.sdi.apply();
+    S.sdo.apply();
+    S.ss.apply();
+    S.regs.CON.put(sfr::SPICON_::ON, 0);
+    S.regs.CON.put(sfr::SPICON_::MSTEN, device_type == SPI_master ? 1 : 0);
+    (void)S.regs.BUF.read();
+    clear_interrupt_flags<S>();
+    clear_error_flags<S>();
+    S.regs.CON.put(sfr::SPICON_::ON, 1);
 }
 
-template <class Spi>
+template <const Spi& S>
 void close() {
-    Spi::regs.CON.put(sfr::SPICON::ON, 0);
+    S.regs.CON.put(sfr::SPICON_::ON, 0);
 }
 
-template <class Spi>
+template <const Spi& S>
 void baudrate(__u_int8 divisor) {
-    Spi::regs.BRG.write(divisor);
+    S.regs.BRG.write(divisor);
 }
 
 // Standard SPI mode numbers; CKE is this chip's inverse of the usual clock phase.
-template <class Spi>
+template <const Spi& S>
 void mode(__u_int8 communication_mode) {
     if (communication_mode > 3) return;
     const bool clock_idles_high = communication_mode >= 2;
     const bool output_on_active_to_idle = communication_mode == 0 || communication_mode == 2;
-    Spi::regs.CON.put(sfr::SPICON::CKE, output_on_active_to_idle ? 1 : 0);
-    Spi::regs.CON.put(sfr::SPICON::CKP, clock_idles_high ? 1 : 0);
+    S.regs.CON.put(sfr::SPICON_::CKE, output_on_active_to_idle ? 1 : 0);
+    S.regs.CON.put(sfr::SPICON_::CKP, clock_idles_high ? 1 : 0);
 }
 
 // One byte each way. The first read empties the receive buffer of the byte an earlier operation
 // left there; the byte received now stays in SPIxBUF.
-template <class Spi>
+template <const Spi& S>
 void transfer(__u_int8 byte_to_send, bool clear_errors) {
-    (void)Spi::regs.BUF.read();
-    if (clear_errors) clear_error_flags<Spi>();
-    clear_interrupt_flags<Spi>();
-    Spi::regs.BUF.write(byte_to_send);
+    (void)S.regs.BUF.read();
+    if (clear_errors) clear_error_flags<S>();
+    clear_interrupt_flags<S>();
+    S.regs.BUF.write(byte_to_send);
 #if NORVO_PACKAGE_PINS == 44
-    while (Spi::regs.STAT.test(sfr::SPISTAT::SPIBUSY)) {
+    while (S.regs.STAT.test(sfr::SPISTAT_::SPIBUSY)) {
     }
 #else
-    while (!Spi::regs.STAT.test(sfr::SPISTAT::SPIRBF)) {
+    while (!S.regs.STAT.test(sfr::SPISTAT_::SPIRBF)) {
     }
 #endif
 }
 
-template <class Spi>
+template <const Spi& S>
 __s_int8 write_byte(__u_int8 byte_to_send) {
-    transfer<Spi>(byte_to_send, true);
+    transfer<S>(byte_to_send, true);
     return 0;
 }
 
-template <class Spi>
+template <const Spi& S>
 __u_int8 write_read_byte(__u_int8 byte_to_send) {
-    transfer<Spi>(byte_to_send, false);
-    return static_cast<__u_int8>(Spi::regs.BUF.read());
+    transfer<S>(byte_to_send, false);
+    return static_cast<__u_int8>(S.regs.BUF.read());
 }
 
 }  // namespace spi_module
 
-using spi_module::Spi1;
-using spi_module::Spi2;
+using spi_module::spi1;
+using spi_module::spi2;
 
-void SPI1_open(__u_int8 device_type) { spi_module::open<Spi1>(device_type); }
-void SPI1_close(void) { spi_module::close<Spi1>(); }
-void SPI1_baudrate(__u_int8 baudrate) { spi_module::baudrate<Spi1>(baudrate); }
-void SPI1_mode(__u_int8 communication_mode) { spi_module::mode<Spi1>(communication_mode); }
-__s_int8 SPI1_write_byte(__u_int8 byte_to_send) { return spi_module::write_byte<Spi1>(byte_to_send); }
-__u_int8 SPI1_read_byte(void) { return spi_module::write_read_byte<Spi1>(spi_module::read_filler); }
+void SPI1_open(__u_int8 device_type) { spi_module::open<spi1>(device_type); }
+void SPI1_close(void) { spi_module::close<spi1>(); }
+void SPI1_baudrate(__u_int8 baudrate) { spi_module::baudrate<spi1>(baudrate); }
+void SPI1_mode(__u_int8 communication_mode) { spi_module::mode<spi1>(communication_mode); }
+__s_int8 SPI1_write_byte(__u_int8 byte_to_send) { return spi_module::write_byte<spi1>(byte_to_send); }
+__u_int8 SPI1_read_byte(void) { return spi_module::write_read_byte<spi1>(spi_module::read_filler); }
 
-void SPI2_open(__u_int8 device_type) { spi_module::open<Spi2>(device_type); }
-void SPI2_close(void) { spi_module::close<Spi2>(); }
-void SPI2_baudrate(__u_int8 baudrate) { spi_module::baudrate<Spi2>(baudrate); }
-void SPI2_mode(__u_int8 communication_mode) { spi_module::mode<Spi2>(communication_mode); }
-__s_int8 SPI2_write_byte(__u_int8 byte_to_send) { return spi_module::write_byte<Spi2>(byte_to_send); }
-__u_int8 SPI2_read_byte(void) { return spi_module::write_read_byte<Spi2>(spi_module::read_filler); }
+void SPI2_open(__u_int8 device_type) { spi_module::open<spi2>(device_type); }
+void SPI2_close(void) { spi_module::close<spi2>(); }
+void SPI2_baudrate(__u_int8 baudrate) { spi_module::baudrate<spi2>(baudrate); }
+void SPI2_mode(__u_int8 communication_mode) { spi_module::mode<spi2>(communication_mode); }
+__s_int8 SPI2_write_byte(__u_int8 byte_to_send) { return spi_module::write_byte<spi2>(byte_to_send); }
+__u_int8 SPI2_read_byte(void) { return spi_module::write_read_byte<spi2>(spi_module::read_filler); }
 
 #if NORVO_PACKAGE_PINS == 44
-__u_int8 SPI1_write_read_byte(__u_int8 write_byte) { return spi_module::write_read_byte<Spi1>(write_byte); }
-__u_int8 SPI2_write_read_byte(__u_int8 write_byte) { return spi_module::write_read_byte<Spi2>(write_byte); }
+__u_int8 SPI1_write_read_byte(__u_int8 write_byte) { return spi_module::write_read_byte<spi1>(write_byte); }
+__u_int8 SPI2_write_read_byte(__u_int8 write_byte) { return spi_module::write_read_byte<spi2>(write_byte); }
 #endif

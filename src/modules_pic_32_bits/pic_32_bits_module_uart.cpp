@@ -17,22 +17,22 @@ constexpr __u_int16 codes[7] = {103, 51, 25, 16, 8, 3, 1};
 #error "UART_CODE_TABLE_MHZ must be 32, 20 or 16"
 #endif
 
+// One instance: its registers and its pin map, the transmit pin's RPnR with the UxTX code of
+// that pin's group, then UxRXR with the code of the receive pin in UxRX's group (RPB13 3,
+// RPB2 4, RPB8 4).
 struct Uart {
     sfr::UartBlock regs;
-    sfr::Reg tx_pin_output;   // RPnR of the transmit pin
-    __u_int32 tx_function;    // its code for UxTX in that pin's group
-    sfr::Reg rx_input;        // UxRXR
-    __u_int32 rx_pin;         // the receive pin's code in UxRX's group
+    sfr::PinSelect tx, rx;
 };
 
 #if UART_PIN_MAP == 1
-inline constexpr Uart uart1{sfr::UART1, sfr::RPBR(15), 1, sfr::U1RXR, 3};  // U1TX RB15, U1RX RB13
+inline constexpr Uart uart1{sfr::UART1, {sfr::RPR(UART1_TX_pin), 1}, {sfr::U1RXR, 3}};
 #elif UART_PIN_MAP == 2
-inline constexpr Uart uart1{sfr::UART1, sfr::RPBR(7), 1, sfr::U1RXR, 4};   // U1TX RB7, U1RX RB2
+inline constexpr Uart uart1{sfr::UART1, {sfr::RPR(UART1_TX_pin), 1}, {sfr::U1RXR, 4}};
 #else
 #error "UART_PIN_MAP must be 1 or 2"
 #endif
-inline constexpr Uart uart2{sfr::UART2, sfr::RPBR(9), 2, sfr::U2RXR, 4};    // U2TX RB9, U2RX RB8
+inline constexpr Uart uart2{sfr::UART2, {sfr::RPR(UART2_TX_pin), 2}, {sfr::U2RXR, 4}};
 
 static __u_int16 baud_code(__u_int16 requested) {
     for (__u_int16 code : codes)
@@ -43,27 +43,27 @@ static __u_int16 baud_code(__u_int16 requested) {
 template <const Uart& U>
 void open(__u_int16 baud_rate) {
     using namespace sfr;
-    U.tx_pin_output.write(U.tx_function);
-    U.rx_input.write(U.rx_pin);
+    U.tx.apply();
+    U.rx.apply();
     U.regs.STA.write(0);
     U.regs.MODE.write(0);
     // 8 data bits without parity, one stop bit, running in idle, TX idling high.
-    U.regs.MODE.put(UMODE::PDSEL, 0);
-    U.regs.MODE.put(UMODE::STSEL, 0);
-    U.regs.MODE.put(UMODE::SIDL, 0);
-    U.regs.STA.put(USTA::UTXINV, 0);
-    U.regs.STA.put(USTA::URXEN, 1);
-    U.regs.STA.put(USTA::UTXEN, 1);
-    U.regs.MODE.put(UMODE::RXINV, 0);
+    U.regs.MODE.put(UMODE_::PDSEL, 0);
+    U.regs.MODE.put(UMODE_::STSEL, 0);
+    U.regs.MODE.put(UMODE_::SIDL, 0);
+    U.regs.STA.put(USTA_::UTXINV, 0);
+    U.regs.STA.put(USTA_::URXEN, 1);
+    U.regs.STA.put(USTA_::UTXEN, 1);
+    U.regs.MODE.put(UMODE_::RXINV, 0);
     U.regs.BRG.write(baud_code(baud_rate));
-    U.regs.MODE.put(UMODE::ON, 1);
+    U.regs.MODE.put(UMODE_::ON, 1);
 }
 
 template <const Uart& U>
 void write_byte(__u_int8 data) {
     U.regs.TXREG.write(data);
     // TRMT: transmit FIFO and shift register empty, so the stop bit is on the line.
-    while (!U.regs.STA.test(sfr::USTA::TRMT)) {
+    while (!U.regs.STA.test(sfr::USTA_::TRMT)) {
     }
 }
 

@@ -3,6 +3,7 @@
 // of the ST7036, and on line 3 whether the chip gives its identity, twice a second. The
 // temperature is read first: the pressure is compensated with its fine temperature.
 // Below 0 °C the temperature shows as -6.33, with one sign.
+#include "../../common/bmp280_screen.h"
 #include "bmp280.h"
 #include "lcd.h"
 #include "norvo_delay.h"
@@ -24,7 +25,6 @@ static void write_hundredths(__s_int16 hundredths) {
 }
 
 int main(void) {
-    __u_int8 device_ID = 0;
     __s_int32 temperature = 0;
     __u_int32 pressure = 0;
     __s_int16 upper = 0;
@@ -55,14 +55,7 @@ int main(void) {
         LCD_write_message(" ");
         LCD_write_char(0xDF);
         LCD_write_message("C");
-        LCD_goto_line(3);
-        LCD_write_message("Device : ");
-        BMP280_get_device_ID(0x76, &device_ID);
-        if (device_ID == 0x58) {
-            LCD_write_message("BMP280");
-        } else {
-            LCD_write_message("Unkown");
-        }
+        bmp280_screen::show_identity(0x76);
         delay_ms(500);
     }
 }

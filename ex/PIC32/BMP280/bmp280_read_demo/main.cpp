@@ -2,13 +2,13 @@
 // lines 1 and 2 of the ST7036, and on line 3 whether the chip gives its identity, twice a
 // second: one forced measurement (x8 oversampling, as BMP280_initialize sets) per pass. The
 // temperature is read first: the pressure is compensated with its fine temperature.
+#include "../../common/bmp280_screen.h"
 #include "bmp280.h"
 #include "lcd.h"
 #include "norvo_delay.h"
 #include "pic_32_bits_module_io.h"
 
 int main(void) {
-    __u_int8 device_ID = 0;
     __s_int32 temperature = 0;
     __u_int32 pressure = 0;
     IO_set_all_ports_as_inputs();
@@ -31,14 +31,7 @@ int main(void) {
         LCD_write_message(" ");
         LCD_write_char(0xDF);
         LCD_write_message("C");
-        LCD_goto_line(3);
-        LCD_write_message("Device : ");
-        BMP280_get_device_ID(0x76, &device_ID);
-        if (device_ID == 0x58) {
-            LCD_write_message("BMP280");
-        } else {
-            LCD_write_message("Unkown");
-        }
+        bmp280_screen::show_identity(0x76);
         delay_ms(500);
     }
 }

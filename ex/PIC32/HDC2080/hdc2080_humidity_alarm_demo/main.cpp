@@ -2,36 +2,23 @@
 // humidity limit on the ST7036, twice a second. The chip measures by itself every second and
 // raises its interrupt pin (active high, comparator mode) while the humidity is above 80 %; the
 // program does not read the pin.
+#include "../../common/hdc2080_alarm_screen.h"
 #include "hdc2080.h"
 #include "lcd.h"
 #include "norvo_delay.h"
 #include "pic_32_bits_module_io.h"
 
 int main(void) {
-    float humidity = 0;
-    float temperature = 0;
     IO_set_all_ports_as_inputs();
     LCD_initialize(20);
-    HDC2080_initialize(0x40, 400);
-    HDC2080_cleaning_cycle(0x40, 10);           // ten 10 ms heater pulses
-    HDC2080_set_humidity_offset(0x40, 210);     // 0xD2
+    hdc2080_alarm_screen::start(0x40);
     HDC2080_set_humidity_limit(0x40, 0x0D, 80.0);  // humidity high threshold
     HDC2080_set_interrupt_modes(0x40, 7);       // pin enabled, active high, comparator mode
     HDC2080_set_interrupt_enable(0x40, 0x10);   // humidity above the high threshold
     HDC2080_set_sampling_modes(0x40, 0x50);     // a measurement every second
     HDC2080_trigger_new_measure(0x40);          // starts the automatic measurements
     for (;;) {
-        LCD_home();
-        LCD_write_message("Humidity: ");
-        HDC2080_get_humidity(0x40, &humidity);
-        LCD_write_integer(static_cast<__s_int16>(humidity), 2, 1);
-        LCD_write_message("%");
-        LCD_goto_line(2);
-        LCD_write_message("Temp. : ");
-        HDC2080_get_temperature(0x40, &temperature);
-        LCD_write_integer(static_cast<__s_int16>(temperature), 2, 1);
-        LCD_write_char(0xDF);
-        LCD_write_message("C");
+        hdc2080_alarm_screen::show_readings(0x40);
         LCD_goto_line(3);
         LCD_write_message("H. Limit : ");
         LCD_write_integer(80, 2, 1);

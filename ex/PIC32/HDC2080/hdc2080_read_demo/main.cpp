@@ -21,7 +21,7 @@ int main(void) {
     HDC2080_initialize(0x40, 100);
     I2C1_close();
     for (;;) {
-        I2C1_open(8);  // the speed HDC2080_initialize set stays in the module
+        I2C1_open(I2C_slew_rate_on);  // the speed HDC2080_initialize set stays in the module
         HDC2080_trigger_new_measure(0x40);
         delay_ms(10);  // the conversion
         HDC2080_get_humidity(0x40, &humidity);

@@ -43,7 +43,7 @@ int main(void) {
     IO_set_all_ports_as_inputs();
     IO_enable_pull_up_resistors(2, buttons);
     I2C1_baud_rate(400);  // this image's speed setting writes the fixed divider whatever is asked
-    I2C1_open(8);
+    I2C1_open(I2C_slew_rate_on);
     for (;;) {
         __u_int8 code = button_code();
         if (code != 0) write_data(code);

@@ -13,17 +13,17 @@ int main(void) {
     for (;;) {
         // The hardware acknowledges the address and the data byte; reading I2C1RCV empties the
         // receive buffer for the next one.
-        while (!sfr::I2C1.STAT.test(sfr::I2CSTAT::RBF)) {
+        while (!sfr::I2C1.STAT.test(sfr::I2CSTAT_::RBF)) {
         }
         address = static_cast<__u_int8>(sfr::I2C1.RCV.read());
         (void)address;
-        if (!sfr::I2C1.STAT.test(sfr::I2CSTAT::R_W)) {
-            while (!sfr::I2C1.STAT.test(sfr::I2CSTAT::RBF)) {
+        if (!sfr::I2C1.STAT.test(sfr::I2CSTAT_::R_W)) {
+            while (!sfr::I2C1.STAT.test(sfr::I2CSTAT_::RBF)) {
             }
             data = static_cast<__u_int8>(sfr::I2C1.RCV.read());
             IO_write_port(2, data);
         }
-        while (!sfr::I2C1.STAT.test(sfr::I2CSTAT::P)) {
+        while (!sfr::I2C1.STAT.test(sfr::I2CSTAT_::P)) {
         }
     }
 }

@@ -1,7 +1,7 @@
 // The LSM6DSM's identity and accelerations (±8 g at 52 Hz) on the graphic LCD, read whenever the
 // status register shows new accelerometer data, and a message on the X line while there is none;
 // RC8 flickers while the identity is right.
-#include "../imu_screen.h"
+#include "../../common/imu_screen.h"
 
 int main(void) {
     using namespace imu_screen;

@@ -1,6 +1,6 @@
 // The LSM6DSM's identity and temperature on the graphic LCD every half second (accelerometer at
 // 12.5 Hz, gyroscope off); RC8 changes every pass while the identity is right.
-#include "../imu_screen.h"
+#include "../../common/imu_screen.h"
 
 int main(void) {
     using namespace imu_screen;

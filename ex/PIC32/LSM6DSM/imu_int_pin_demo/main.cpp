@@ -1,7 +1,7 @@
 // The LSM6DSM's identity and accelerations (±8 g at 3.33 kHz) on the graphic LCD, read whenever
 // the sensor's INT1 pin (on RC0) signals new accelerometer data; RC8 flickers while the identity
 // is right.
-#include "../imu_screen.h"
+#include "../../common/imu_screen.h"
 
 int main(void) {
     using namespace imu_screen;

@@ -2,7 +2,7 @@
 // the ST7036. When the chip reports the alarm, port B's latch is written 0x00FF: RB4, the only
 // port B pin this program makes an output, goes high and stays so until a reset (the alarm
 // output of the other clock examples; the PIC32MX220F032B has no port C).
-#include "../../RTCC/clock_display.h"
+#include "../../common/clock_display.h"
 #include "lcd.h"
 #include "mcp7940.h"
 #include "pic_32_bits_module_io.h"
@@ -13,9 +13,9 @@ int main(void) {
     IO_write_port(2, 0);
     LCD_initialize(20);
     RTCC_initialize(100);
-    clock_display_set(0x57);
+    clock_display::set(0x57);
     (void)RTCC_set_hours_alarm(0x16, 0);
     (void)RTCC_set_minutes_alarm(0x21, 0);
     LCD_backlight(1);
-    clock_display_run(1);
+    clock_display::run(1);
 }

@@ -39,12 +39,12 @@ int main(void) {
     sfr::PORT_C.LAT.set(LED_RC9);  // start-up light
     sfr::PORT_C.LAT.clr(LED_RC8);
 
-    NRF24L01_initialize(10, 6, 0);
-    NRF24L01_packet_format(5, 8, 0xFB);
-    NRF24L01_set_address(0xF0, address, 5);
+    NRF24L01_initialize(10, NRF24L01_RF_power_0dBm, 0);  // channel 10, 1 Mbit/s
+    NRF24L01_packet_format(NRF24L01_address_3_bytes, NRF24L01_CRC_on, NRF24L01_CRC_1_byte);
+    NRF24L01_set_address(NRF24L01_TX_address, address, 5);
     NRF24L01_set_address(0, address, 5);
     NRF24L01_set_pipe(0x11, 20);
-    NRF24L01_pipe_configuration(1, 0xF1);
+    NRF24L01_pipe_configuration(1, NRF24L01_pipes_on);
     sfr::PORT_C.LAT.clr(LED_RC9);
 
     for (;;) {

@@ -23,7 +23,7 @@ int main(void) {
     IO_enable_pull_up_resistors(2, 0xFF);  // RB0-RB7
     SPI1_baudrate(2);
     SPI1_mode(1);
-    SPI1_open(1);
+    SPI1_open(SPI_master);
     for (;;) {
         __u_int8 code = button_code();
         if (code != 0) (void)SPI1_write_byte(code);

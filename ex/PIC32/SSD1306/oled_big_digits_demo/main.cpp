@@ -1,5 +1,5 @@
 // The ten big digits for 1 s, then each digit alone in the middle for 1 s.
-#include "../common/oled_sheets.inc"
+#include "../../common/oled_sheets.h"
 #include "norvo_delay.h"
 #include "pic_32_bits_module_io.h"
 

@@ -1,5 +1,5 @@
 // The menu of oled_menu_fonts_demo drawn in buffered mode: each frame reaches the panel whole.
-#include "../common/oled_sheets.inc"
+#include "../../common/oled_sheets.h"
 #include "norvo_delay.h"
 #include "pic_32_bits_module_io.h"
 

@@ -1,5 +1,5 @@
 // The ten big digits for 2 s, then a three-item menu whose highlight moves every 2 s.
-#include "../common/oled_sheets.inc"
+#include "../../common/oled_sheets.h"
 #include "norvo_delay.h"
 #include "pic_32_bits_module_io.h"
 

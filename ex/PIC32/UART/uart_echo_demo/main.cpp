@@ -9,12 +9,12 @@ int main(void) {
     UART1_open(64);  // 19231 baud at the 20 MHz peripheral clock
     for (;;) {
         const __u_int32 status = sfr::UART1.STA.read();
-        if (status & sfr::USTA::URXDA.mask()) {
+        if (status & sfr::USTA_::URXDA.mask()) {
             UART1_write_byte(static_cast<__u_int8>(UART1_read_byte() + 1));
-        } else if (status & sfr::USTA::OERR.mask()) {
+        } else if (status & sfr::USTA_::OERR.mask()) {
             // A receive overrun stops the receiver until the flag is cleared. The bytes that did
             // arrive have been answered by now; clearing restarts reception with an empty FIFO.
-            sfr::UART1.STA.clr(sfr::USTA::OERR.mask());
+            sfr::UART1.STA.clr(sfr::USTA_::OERR.mask());
         }
     }
 }

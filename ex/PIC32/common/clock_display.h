@@ -7,8 +7,10 @@
 #include "pic_32_bits_module_io.h"
 #include "rtcc.h"
 
+namespace clock_display {
+
 // 22/11/15 16:20 and the given seconds, in packed BCD; the results are not used.
-static inline void clock_display_set(__u_int8 seconds) {
+inline void set(__u_int8 seconds) {
     (void)RTCC_set_years(0x15);
     (void)RTCC_set_months(0x11);
     (void)RTCC_set_days(0x22);
@@ -18,7 +20,7 @@ static inline void clock_display_set(__u_int8 seconds) {
 }
 
 // "Date : 22/11/15" on line 1 and "Time : 16:20.57" on line 2, read afresh from the chip.
-static inline void clock_display_show(void) {
+inline void show(void) {
     LCD_home();
     LCD_write_message("Date : ");
     LCD_write_string(RTCC_get_date());
@@ -34,13 +36,15 @@ static inline void clock_display_show(void) {
 // its battery from an earlier alarm, or left undefined at power-up), which would otherwise show
 // as an alarm at the first pass; the alarm is set by then, so only its own match raises the
 // flag again.
-[[noreturn]] static inline void clock_display_run(__u_int8 with_alarm_output) {
+[[noreturn]] inline void run(__u_int8 with_alarm_output) {
     if (with_alarm_output) (void)RTCC_is_alarm_ON();
     for (;;) {
-        clock_display_show();
+        show();
         if (with_alarm_output && RTCC_is_alarm_ON()) IO_write_port(2, 0xFF);
         delay_ms(100);
     }
 }
+
+}  // namespace clock_display
 
 #endif

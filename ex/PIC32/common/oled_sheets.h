@@ -1,4 +1,6 @@
 // The big-digit sheet and the three frames of the menu, shared by the OLED examples.
+#ifndef OLED_SHEETS_H
+#define OLED_SHEETS_H
 #include "display_utilities.h"
 
 namespace oled_sheets {
@@ -45,3 +47,5 @@ inline void draw_menu_frame(__u_int8 n) {
 }
 
 }  // namespace oled_sheets
+
+#endif
