@@ -121,7 +121,7 @@ TEST_F(Bme280Test, ReadsWhatTheChipSensesHumidityLsbFirst) {
 }
 
 TEST_F(Bme280Test, FailedReadsGiveZeroAndANegativeStatus) {
-    I2C1_open(8);
+    I2C1_open(I2C_slew_rate_on);
     I2C1_baud_rate(100);
     bus.set_absent(address);
     BME280_dig_P1 = 0;  // never downloaded

@@ -293,7 +293,7 @@ TEST_F(Bmp280Driver, PressureUsesTheFineTemperatureOfTheLastTemperatureReading) 
 }
 
 TEST_F(Bmp280Driver, WithoutTrimmingThePressureIsNotWrittenAndTheResultFails) {
-    I2C2_open(8);  // the bus alone: the trimming was never downloaded
+    I2C2_open(I2C_slew_rate_on);  // the bus alone: the trimming was never downloaded
     I2C2_baud_rate(100);
     BMP280_dig_P1 = 0;
     __u_int32 pressure = 4242;

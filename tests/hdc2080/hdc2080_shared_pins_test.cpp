@@ -50,7 +50,7 @@ TEST_F(Hdc2080BesideTheDisplay, BothWorkWithI2c1OffForTheDisplayAndOnForTheSenso
         LCD_write_message(pass == 0 ? "first" : "again");
         const std::size_t writes = lcd.writes().size();
 
-        I2C1_open(8);
+        I2C1_open(I2C_slew_rate_on);
         __u_int16 id = 0;
         EXPECT_EQ(HDC2080_get_device_ID(0x40, &id), 0) << "pass " << pass;
         EXPECT_EQ(id, 0x07D0);

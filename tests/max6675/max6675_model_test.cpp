@@ -26,7 +26,7 @@ protected:
         SPI1_close();
         SPI1_mode(mode);
         SPI1_baudrate(39);
-        SPI1_open(1);
+        SPI1_open(SPI_master);
     }
     __u_int16 read_word() {
         sfr::PORT_B.LAT.clr(RB4);

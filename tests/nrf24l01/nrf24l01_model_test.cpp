@@ -27,7 +27,7 @@ protected:
         sfr::PORT_A.TRIS.clr(sfr::bit(4) | sfr::bit(10));  // CSN high, CE low
         SPI1_mode(0);
         SPI1_baudrate(4);  // 2 MHz
-        SPI1_open(1);
+        SPI1_open(SPI_master);
     }
     // One command with CSN low around it; the bytes clocked in.
     Bytes cmd(const Bytes& mosi) {
@@ -462,11 +462,11 @@ TEST_F(Nrf24l01Model, AnAcknowledgeIsTakenOnlyWithPipeZeroEnabled) {
 TEST_F(Nrf24l01Model, TakesNoCommandInAModeWhoseEdgesDoNotFit) {
     SPI1_close();
     SPI1_mode(1);
-    SPI1_open(1);
+    SPI1_open(SPI_master);
     write(0x05, 0x4C);
     SPI1_close();
     SPI1_mode(0);
-    SPI1_open(1);
+    SPI1_open(SPI_master);
     EXPECT_EQ(read(0x05), 0x02) << "RF_CH keeps its reset value";
 }
 

@@ -56,11 +56,11 @@ public:
         if (spi == 1) {
             SPI1_mode(m);
             SPI1_baudrate(39);
-            SPI1_open(1);
+            SPI1_open(SPI_master);
         } else {
             SPI2_mode(m);
             SPI2_baudrate(39);
-            SPI2_open(1);
+            SPI2_open(SPI_master);
         }
     }
     // The pin an output at `level`.

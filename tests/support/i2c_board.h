@@ -78,7 +78,7 @@ protected:
 
     // The chip's registers one at a time through the I2C2 module, opened as the drivers open it.
     void open_bus(__u_int16 khz) {
-        I2C2_open(8);
+        I2C2_open(I2C_slew_rate_on);
         I2C2_baud_rate(khz);
     }
     void write_register(std::uint8_t reg, std::uint8_t value) {

@@ -215,7 +215,7 @@ TEST_F(TouchDriver, MeasureMapsAPressToScreenPixelsWithYCountedFromTheTop) {
 }
 
 TEST_F(TouchDriver, RB7FollowsItsLatchAfterSpi1HasMappedSlaveSelectThere) {
-    SPI1_open(1);  // maps SS1 to RB7
+    SPI1_open(SPI_master);  // maps SS1 to RB7
     panel.press(0, 63);
     EXPECT_GT(Touch_measure_raw(4).X, 900) << "with SS1 on RB7 the left edge of the X plate is not driven low";
     Touch_initialize(128, 64);

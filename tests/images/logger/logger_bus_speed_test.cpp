@@ -17,9 +17,9 @@ double scl_hz(std::uint32_t brg, double fpb) { return 1.0 / (2.0 * ((brg + 2.0) 
 TEST(LoggerBusSpeed, BothI2cBusesRunAt400kHzOrLessOnThe32MHzBoard) {
     constexpr double fpb = 32e6;
     sim::Board board(sim::Part::PIC32MX150F128D, static_cast<std::uint32_t>(fpb));
-    I2C1_open(8);
+    I2C1_open(I2C_slew_rate_on);
     I2C1_baud_rate(400);  // as LSM6DSM_initialize(0x6A, 400)
-    I2C2_open(8);
+    I2C2_open(I2C_slew_rate_on);
     I2C2_baud_rate(400);  // as RTCC_initialize(400)
     for (const std::uint32_t brg_address : {0xBF805040u, 0xBF805140u}) {
         const double scl = scl_hz(board.chip().peek(brg_address) & 0xFFF, fpb);
